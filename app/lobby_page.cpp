@@ -1,0 +1,1 @@
+#include "app/lobby_page.h"

@@ -1,0 +1,1 @@
+#include "app/tray_icon.h"

@@ -1,0 +1,1 @@
+#include "lobby/batch_analysis.h"

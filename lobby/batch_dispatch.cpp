@@ -1,0 +1,1 @@
+#include "lobby/batch_dispatch.h"

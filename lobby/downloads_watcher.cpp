@@ -1,0 +1,1 @@
+#include "lobby/downloads_watcher.h"

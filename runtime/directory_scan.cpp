@@ -1,0 +1,1 @@
+#include "runtime/directory_scan.h"

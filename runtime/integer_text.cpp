@@ -1,0 +1,1 @@
+#include "runtime/integer_text.h"

@@ -1,0 +1,1 @@
+#include "runtime/preference_text.h"

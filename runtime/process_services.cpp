@@ -1,0 +1,1 @@
+#include "runtime/process_services.h"

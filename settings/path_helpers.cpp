@@ -1,0 +1,1 @@
+#include "settings/path_helpers.h"

@@ -1,0 +1,37 @@
+#pragma once
+// The launcher's five user settings and their file, config.ini in the current folder.
+#include <cstdint>
+#include <string>
+
+namespace orvane {
+
+struct Settings {
+    std::wstring DownloadsFolder;
+    std::wstring P1Folder;
+    std::wstring P2Folder;
+    std::int64_t OpenBrowserOnStart = 1;  // flags: non-zero is on
+    std::int64_t CheckRom = 1;
+};
+
+// The one settings record of the program, shared by every subsystem.
+extern Settings TheSettings;
+
+// The program's own folder with its trailing separator; the base of the default
+// emulator folders. Set once at start-up.
+extern std::wstring ProgramFolder;
+
+inline constexpr wchar_t kSettingsFileName[] = L"config.ini";
+inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку загрузок браузера:";
+
+// Reads the settings with every default and the downloads-folder fallback; true when
+// DownloadsFolder then names an existing folder.
+bool LoadSettings();
+void ReadSettings();
+
+// Writes the five keys. Failures are silent: the old file stays as it was.
+void SaveSettings();
+
+// USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
+std::wstring DefaultDownloadsFolder();
+
+}  // namespace orvane

@@ -1,0 +1,47 @@
+#pragma once
+// Temporary folders and whole-file helpers for tests that work on real files.
+#include <string>
+#include <string_view>
+
+namespace orvane::test {
+
+// A fresh, empty folder under the temporary folder, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder's path with a trailing backslash.
+    const std::wstring& Path() const { return path_; }
+    // Path() + relative.
+    std::wstring operator/(std::wstring_view relative) const;
+
+private:
+    std::wstring path_;
+};
+
+void WriteBytes(const std::wstring& path, std::string_view bytes);
+std::string ReadBytes(const std::wstring& path);  // "" when the file cannot be read
+bool FileExists(const std::wstring& path);
+void MakeFolder(const std::wstring& path);  // with missing parents
+void RemoveTree(const std::wstring& path);
+
+// A build-tree path as the Windows program sees it (Unix paths map to drive Z: under Wine).
+std::wstring WindowsPathOf(std::string_view buildPath);
+
+// The stand-in program: copied under another name, it appends one record per start to
+// "<its own path>.record.txt" (UTF-8): the command line, then the working folder,
+// each on a line of its own, then an empty line.
+std::wstring StandInExe();
+void InstallStandIn(const std::wstring& targetPath);
+std::string StandInRecord(const std::wstring& installedPath);  // "" when never started
+
+// Waits until the predicate holds or the timeout passes; returns the last result.
+template <typename Predicate>
+bool WaitUntil(Predicate predicate, int timeoutMs = 10000);
+
+}  // namespace orvane::test
+
+#include "tests/support/wait_until.inl"

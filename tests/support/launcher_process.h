@@ -1,0 +1,44 @@
+#pragma once
+// The real launcher .exe, started from a test in a folder of its own.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/unique_handles.h"
+
+namespace orvane::test {
+
+// The built launcher as the Windows side sees it.
+std::wstring BuiltLauncherExe();
+
+class LauncherProcess {
+public:
+    using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
+
+    LauncherProcess() = default;
+    ~LauncherProcess();  // ends the process if it still runs
+    LauncherProcess(const LauncherProcess&) = delete;
+    LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+    // Copies the launcher into programFolder (as OrvanePvPLauncher.exe) and starts it there
+    // with currentFolder as its working folder and the variables set or replaced (an empty
+    // value removes the variable). False when it could not be started.
+    bool Start(const std::wstring& programFolder, const std::wstring& currentFolder,
+               const Environment& environment = {});
+
+    DWORD ProcessId() const { return processId_; }
+    // The launcher's main window ("Orvane PvP Launcher"), waiting for it to appear.
+    HWND MainWindow(int timeoutMs = 15000) const;
+    // The exit code once the process has ended within the time, else nothing.
+    std::optional<DWORD> WaitForExit(int timeoutMs = 15000);
+    void Kill();
+
+private:
+    UniqueKernelHandle process_;
+    DWORD processId_ = 0;
+};
+
+}  // namespace orvane::test
