@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building and testing the launcher need, when it is missing (Debian).
+# Safe to run again: it installs nothing when everything is there.
+set -euo pipefail
+
+need=()
+have() { command -v "$1" >/dev/null 2>&1; }
+have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix)
+have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
+have cmake || need+=(cmake)
+have ninja || need+=(ninja-build)
+have wine || need+=(wine wine64)
+have xvfb-run || need+=(xvfb xauth)
+have python3 || need+=(python3)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+if [ "${ORVANE_NEED_BROWSER:-0}" = 1 ]; then
+    have chromium || need+=(chromium)
+fi
+if [ "${ORVANE_NEED_SCREENSHOTS:-0}" = 1 ]; then
+    have convert || need+=(imagemagick)
+fi
+
+if [ ${#need[@]} -gt 0 ]; then
+    echo "Installing: ${need[*]}"
+    sudo=()
+    [ "$(id -u)" = 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" </dev/null
+fi
