@@ -22,6 +22,10 @@ inline constexpr int kIncompleteTickLimit = 5;
 
 using DispatchFunction = std::function<void(std::wstring_view fileName)>;
 
+// True when the long name itself ends in ".bat" (any letter case). The folder listing
+// also matches "*.bat" against generated short names, so it can return "host.batch".
+bool HasBatExtension(std::wstring_view fileName);
+
 // Records the .bat files now in the downloads folder as seen, dispatching none.
 void SnapshotDownloads();
 
