@@ -1,1 +1,82 @@
 #include "lobby/batch_dispatch.h"
+
+#include <string>
+
+#include "lobby/batch_analysis.h"
+#include "runtime/dialogs.h"
+#include "runtime/file_services.h"
+#include "runtime/process_services.h"
+#include "settings/path_helpers.h"
+#include "settings/settings.h"
+
+namespace orvane {
+
+namespace {
+
+// Gives a fresh download a moment to be released by the browser or a virus scanner
+// before it is copied.
+constexpr unsigned kSettleMilliseconds = 500;
+
+void ShowError(std::wstring_view title, std::wstring_view text) {
+    ShowMessage(title, text, kMessageError);
+}
+
+}  // namespace
+
+std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view fileName) {
+    std::wstring path(downloadsFolder);
+    // A hand-edited folder may lack its final separator; without one the name would run
+    // into the folder's own name and point somewhere else entirely.
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path += L'\\';
+    path += fileName;
+    return path;
+}
+
+void DispatchBatchFile(std::wstring_view fileName) {
+    const std::wstring batchPath = BatchPathFor(TheSettings.DownloadsFolder, fileName);
+
+    const std::wstring slot = SlotFromFileName(fileName);
+    if (slot.empty())
+        return;  // not a lobby file: left alone without a word
+
+    const std::wstring emulatorFolder =
+        WithTrailingBackslash(slot == kSlotP1 ? TheSettings.P1Folder : TheSettings.P2Folder);
+
+    const std::wstring executable = ExecutableFromBatch(batchPath);
+    if (executable.empty()) {
+        ShowError(L"Ошибка", L"Не удалось определить исполняемый файл в BAT.");
+        return;
+    }
+    if (PathSize(emulatorFolder + executable) <= 0) {
+        ShowError(L"Ошибка настроек", L"Не найден файл " + executable + L" в папке:\n" +
+                                          emulatorFolder + L"\nПроверьте настройки.");
+        return;
+    }
+
+    if (TheSettings.CheckRom != 0) {
+        const std::wstring rom = RomFromBatch(batchPath);
+        if (rom.empty()) {
+            ShowError(L"Ошибка", L"Не удалось извлечь имя ROM из BAT-файла.");
+            return;
+        }
+        if (PathSize(emulatorFolder + L"games\\" + rom) <= 0) {
+            ShowError(L"Ошибка запуска", L"Проверьте актуальность ромов с помощью Updater.exe");
+            return;
+        }
+    }
+
+    if (PathSize(emulatorFolder) != kPathFolder)
+        CreateFolder(emulatorFolder);
+
+    const std::wstring targetPath = emulatorFolder + std::wstring(fileName);
+    Pause(kSettleMilliseconds);
+    if (!CopyFileTo(batchPath, targetPath)) {
+        ShowError(L"Ошибка", L"Не удалось скопировать BAT-файл в " + emulatorFolder);
+        return;
+    }
+    RemoveFile(batchPath);
+    StartProgram(targetPath, L"", emulatorFolder, kStartHidden);
+}
+
+}  // namespace orvane
