@@ -1,7 +1,174 @@
 #include "app/launcher.h"
 
+#include <objbase.h>
+
+#include "app/lobby_page.h"
+#include "app/main_window.h"
+#include "app/shell_state.h"
+#include "app/tray_icon.h"
+#include "app/ui_toolkit.h"
+#include "lobby/downloads_watcher.h"
+#include "runtime/dialogs.h"
+#include "runtime/integer_text.h"
+#include "runtime/preference_store.h"
+#include "runtime/process_services.h"
+#include "runtime/text_file_reader.h"
+#include "settings/folder_actions.h"
+#include "settings/path_helpers.h"
+#include "settings/settings.h"
+
 namespace orvane {
 
-int Main() { return 0; }
+ShellState TheShell;
+
+namespace {
+
+constexpr int kInnerWidth = 460;
+constexpr int kInnerHeight = 220;
+
+// Whether config.ini now holds exactly the settings in memory. SaveSettings keeps quiet
+// when the file cannot be written, so the save button reads the file back before it
+// tells the user that the settings were saved.
+bool SettingsFileHoldsSettings() {
+    if (!OpenExisting(kSettingsFileName))
+        return false;
+    const Settings& s = TheSettings;
+    // A value that cannot be a stored one, so that a missing key never matches.
+    constexpr wchar_t kMissing[] = L"\n";
+    const bool same =
+        GetString(L"DownloadsFolder", kMissing) == s.DownloadsFolder &&
+        GetString(L"P1Folder", kMissing) == s.P1Folder &&
+        GetString(L"P2Folder", kMissing) == s.P2Folder &&
+        GetString(L"OpenBrowserOnStart", kMissing) == FormatInteger(s.OpenBrowserOnStart) &&
+        GetString(L"CheckRom", kMissing) == FormatInteger(s.CheckRom);
+    CloseCurrent();
+    return same;
+}
+
+void Save() {
+    TheSettings.OpenBrowserOnStart = ControlState(OpenBrowserCheckBox);
+    TheSettings.CheckRom = ControlState(CheckRomCheckBox);
+    SaveSettings();
+    if (SettingsFileHoldsSettings()) {
+        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
+    } else {
+        // The new values still hold until the program ends.
+        ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
+    }
+}
+
+// A left press on the tray icon hides the window or brings it back as it was.
+void Toggle() {
+    if (TheShell.WindowHidden != 0) {
+        SetWindowHidden(MainWindow, false);
+        ::SetForegroundWindow(WindowHandle(MainWindow));
+        TheShell.WindowHidden = 0;
+    } else {
+        SetWindowHidden(MainWindow, true);
+        TheShell.WindowHidden = 1;
+    }
+}
+
+struct ControlAction {
+    int control;
+    void (*action)();
+};
+
+// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
+constexpr ControlAction kControlActions[] = {
+    {OpenLobbyButton, OpenLobby},
+    {SettingsButton, ShowSettingsView},
+    {BackButton, ShowInfoView},
+    {DownloadsFolderButton, ChangeDownloadsFolder},
+    {P1FolderButton, ChangeP1Folder},
+    {P2FolderButton, ChangeP2Folder},
+    {SaveButton, Save},
+};
+
+void OnControl(int control) {
+    for (const ControlAction& row : kControlActions) {
+        if (row.control == control) {
+            row.action();
+            return;
+        }
+    }
+}
+
+void RunEventLoop() {
+    for (;;) {
+        switch (WaitEvent()) {
+            case CloseEvent:
+                return;
+            case TimerEvent:
+                if (EventSource() == ScanTimer)
+                    ScanDownloads();
+                break;
+            case ControlEvent:
+                // Any notification from a button counts as a press.
+                OnControl(EventSource());
+                break;
+            case TrayEvent:
+                // A double click toggles once, on its first press.
+                if (EventDetail() == kTrayLeftDown)
+                    Toggle();
+                break;
+            default:
+                break;  // window messages that caused no event
+        }
+    }
+}
+
+// Everything but the tray icon, which only a running loop has.
+void ReleaseServices(bool comInitialised) {
+    ReleaseToolkit();
+    CloseAllFiles();
+    CloseCurrent();
+    if (comInitialised)
+        ::CoUninitialize();
+}
+
+}  // namespace
+
+int Main() {
+    InitToolkit();
+    const bool comInitialised = SUCCEEDED(::CoInitialize(nullptr));
+
+    TheSettings.DownloadsFolder.clear();
+    TheSettings.P1Folder.clear();
+    TheSettings.P2Folder.clear();
+    ProgramFolder = ProgramFolderOf(ProgramFileName());
+    SeenBatchFiles.clear();
+    TheShell.WindowHidden = 0;
+    TheShell.SettingsViewShown = 0;
+    TheSettings.OpenBrowserOnStart = 1;
+    TheSettings.CheckRom = 1;
+
+    if (!LoadSettings()) {
+        ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
+        ReleaseServices(comInitialised);
+        return 0;
+    }
+    // Batch files already lying in the downloads folder are never launched.
+    SnapshotDownloads();
+
+    if (!NewWindow(MainWindow, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
+                   kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
+        // Without its window the program could never be closed: end instead of waiting.
+        ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
+        ReleaseServices(comInitialised);
+        return 0;
+    }
+    StartWindowTimer(MainWindow, ScanTimer, kScanIntervalMs);
+    AddLauncherTrayIcon();
+    CreateControls();
+    if (TheSettings.OpenBrowserOnStart != 0)
+        OpenLobby();
+
+    RunEventLoop();
+
+    RemoveTrayIcon(kTrayIcon);
+    ReleaseServices(comInitialised);
+    return 0;
+}
 
 }  // namespace orvane
