@@ -1,1 +1,344 @@
-// placeholder
+#include "tests/support/window_driver.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "tests/support/file_fixtures.h"
+
+namespace orvane::test {
+
+namespace {
+
+// Sent messages to another thread or process time out instead of hanging a test when the
+// target stops answering.
+constexpr UINT kSendTimeoutMs = 5000;
+
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr int kMessageBoxIconId = 0x14;
+constexpr UINT kTrayCallbackMessage = 12501;
+
+// Messages the folder dialog understands (shlobj.h values; only the ones used here).
+constexpr UINT kSetSelectionW = WM_USER + 103;  // BFFM_SETSELECTIONW
+
+LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                               &result)) {
+        return 0;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+std::vector<HWND> TopWindows() {
+    std::vector<HWND> windows;
+    ::EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<HWND> Descendants(HWND window) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+bool BelongsTo(HWND window, DWORD processId) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    return processId == 0 || owner == processId;
+}
+
+HWND DescendantOfClass(HWND window, std::wstring_view className) {
+    for (HWND child : Descendants(window)) {
+        if (ClassName(child) == className)
+            return child;
+    }
+    return nullptr;
+}
+
+bool IsFolderDialog(HWND window) {
+    return ClassName(window) == L"#32770" && DescendantOfClass(window, L"SysTreeView32");
+}
+
+bool IsMessageBox(HWND window) {
+    return ClassName(window) == L"#32770" && ::GetDlgItem(window, kMessageBoxTextId) &&
+           !IsFolderDialog(window);
+}
+
+// Visible top-level windows of the process that pass the test, in Z order.
+template <typename Test>
+HWND FindTopWindow(DWORD processId, Test test) {
+    for (HWND window : TopWindows()) {
+        if (::IsWindowVisible(window) && BelongsTo(window, processId) && test(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Test>
+HWND WaitForTopWindowWhere(DWORD processId, int timeoutMs, Test test) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindTopWindow(processId, test)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+// The icon a message box shows, told apart by the shared system icon it was given. System
+// icons are shared within a process, so this works for boxes of this process; a box of
+// another process holds its own handle values, and then the icon stays unknown (0).
+int MessageBoxIcon(HWND box) {
+    HWND iconControl = ::GetDlgItem(box, kMessageBoxIconId);
+    if (!iconControl)
+        return 0;
+    const auto shown = reinterpret_cast<HICON>(SendWithTimeout(iconControl, STM_GETICON, 0, 0));
+    if (!shown)
+        return 0;
+    if (shown == ::LoadIconW(nullptr, IDI_ERROR))
+        return 16;
+    if (shown == ::LoadIconW(nullptr, IDI_INFORMATION))
+        return 64;
+    return 0;
+}
+
+MessageBoxInfo ReadMessageBox(HWND box) {
+    MessageBoxInfo info;
+    info.window = box;
+    info.owner = ::GetWindow(box, GW_OWNER);
+    info.title = WindowText(box);
+    info.text = WindowText(::GetDlgItem(box, kMessageBoxTextId));
+    info.icon = MessageBoxIcon(box);
+    return info;
+}
+
+// The prompt is the topmost static text of the dialog that is not an icon.
+std::wstring FolderDialogPrompt(HWND dialog) {
+    std::wstring prompt;
+    LONG top = LONG_MAX;
+    for (HWND child : Descendants(dialog)) {
+        if (ClassName(child) != L"Static" || !::IsWindowVisible(child))
+            continue;
+        const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP)
+            continue;
+        std::wstring text = WindowText(child);
+        if (text.empty())
+            continue;
+        RECT rect{};
+        ::GetWindowRect(child, &rect);
+        if (rect.top < top) {
+            top = rect.top;
+            prompt = std::move(text);
+        }
+    }
+    return prompt;
+}
+
+// A copy of the path, zero-terminated, in the address space of the dialog's process, for
+// the one message whose argument is a pointer. Freed at destruction.
+class TextInProcess {
+  public:
+    TextInProcess(HWND window, std::wstring_view text) : local_(text) {
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(window, &processId);
+        if (processId == ::GetCurrentProcessId()) {
+            address_ = local_.data();
+            return;
+        }
+        process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+        if (!process_)
+            return;
+        const SIZE_T bytes = (local_.size() + 1) * sizeof(wchar_t);
+        void* remote =
+            ::VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (remote && ::WriteProcessMemory(process_, remote, local_.c_str(), bytes, nullptr)) {
+            address_ = remote;
+            remote_ = true;
+        } else if (remote) {
+            ::VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+        }
+    }
+    ~TextInProcess() {
+        if (remote_)
+            ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_)
+            ::CloseHandle(process_);
+    }
+    TextInProcess(const TextInProcess&) = delete;
+    TextInProcess& operator=(const TextInProcess&) = delete;
+
+    const void* Address() const { return address_; }
+
+  private:
+    std::wstring local_;
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+    bool remote_ = false;
+};
+
+}  // namespace
+
+std::wstring WindowText(HWND window) {
+    if (!window)
+        return {};
+    // WM_GETTEXT is carried across processes; a timeout keeps a hung window from hanging us.
+    const auto length = static_cast<std::size_t>(SendWithTimeout(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto got = static_cast<std::size_t>(
+        SendWithTimeout(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(got, length));
+    return text;
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[256] = {};
+    const int n = ::GetClassNameW(window, name, 256);
+    return std::wstring(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+HWND WaitForTopWindow(DWORD processId, std::wstring_view className, std::wstring_view title,
+                      int timeoutMs) {
+    return WaitForTopWindowWhere(processId, timeoutMs, [&](HWND window) {
+        return (className.empty() || ClassName(window) == className) &&
+               (title.empty() || WindowText(window) == title);
+    });
+}
+
+std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, int timeoutMs) {
+    HWND box = WaitForTopWindowWhere(processId, timeoutMs, IsMessageBox);
+    if (!box)
+        return std::nullopt;
+    return ReadMessageBox(box);
+}
+
+void PressOk(HWND dialog) {
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+void PressCancel(HWND dialog) {
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeoutMs) {
+    HWND dialog = WaitForTopWindowWhere(processId, timeoutMs, IsFolderDialog);
+    if (!dialog)
+        return std::nullopt;
+    return FolderDialogInfo{dialog, FolderDialogPrompt(dialog)};
+}
+
+// How the folder dialog is answered, and why this way:
+// - Under Wine the dialog's edit box is shown but its text is not read when OK is pressed:
+//   OK returns the folder selected in the tree. Windows parses the edit box text instead.
+//   So the path is both selected in the tree (BFFM_SETSELECTIONW, as Wine's own tests
+//   drive the dialog) and typed into the edit box; either platform then returns it.
+// - BFFM_SETSELECTIONW carries a pointer, so for a dialog of another process the path is
+//   first copied into that process.
+// - The program re-posts its own preselection shortly after the dialog opens. The dialog
+//   is found as soon as it shows, and that posted message may still be queued; a sent
+//   message would be handled before it and then undone. So the answer waits until the
+//   dialog has drained its queue before selecting.
+bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
+    if (!::IsWindow(dialog))
+        return false;
+    ::Sleep(400);
+    {
+        TextInProcess text(dialog, path);
+        if (text.Address()) {
+            SendWithTimeout(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text.Address()));
+        }
+    }
+    if (HWND edit = DescendantOfClass(dialog, L"Edit")) {
+        const std::wstring typed(path);
+        SendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    }
+    PressOk(dialog);
+    return WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000);
+}
+
+HWND ControlOf(HWND window, int id) {
+    return ::GetDlgItem(window, id);
+}
+
+bool IsShown(HWND control) {
+    return control && ::IsWindowVisible(control);
+}
+
+void Click(HWND control) {
+    ::PostMessageW(control, BM_CLICK, 0, 0);
+}
+
+int CheckState(HWND checkBox) {
+    return static_cast<int>(SendWithTimeout(checkBox, BM_GETCHECK, 0, 0));
+}
+
+SIZE ClientSize(HWND window) {
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT OuterRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+void PostTrayNotification(HWND window, UINT iconId, UINT mouseMessage) {
+    ::PostMessageW(window, kTrayCallbackMessage, iconId, mouseMessage);
+}
+
+void PostClose(HWND window) {
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer() : thread_([this] { Run(); }) {}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    thread_.join();
+}
+
+std::vector<MessageBoxInfo> MessageBoxAnswerer::Seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+void MessageBoxAnswerer::Run() {
+    const DWORD self = ::GetCurrentProcessId();
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return;
+        }
+        HWND box = FindTopWindow(self, IsMessageBox);
+        if (!box) {
+            ::Sleep(20);
+            continue;
+        }
+        MessageBoxInfo info = ReadMessageBox(box);
+        {
+            std::lock_guard lock(mutex_);
+            seen_.push_back(std::move(info));
+        }
+        PressOk(box);
+        // Wait for this box to go, so that it is recorded once.
+        WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000);
+    }
+}
+
+}  // namespace orvane::test
