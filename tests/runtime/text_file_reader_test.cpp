@@ -1,0 +1,196 @@
+#include "runtime/text_file_reader.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using test::TempFolder;
+using test::WriteBytes;
+using Lines = std::vector<std::wstring>;
+
+// Reads the way the batch analysis does: lines while AtEnd says more is left.
+Lines ReadAllLines(const std::wstring& path) {
+    const ReaderHandle reader = OpenForReading(path);
+    EXPECT_NE(reader, 0) << "cannot open " << testing::PrintToString(path);
+    Lines lines;
+    for (int guard = 0; reader != 0 && !AtEnd(reader) && guard < 100000; ++guard) {
+        lines.push_back(ReadLine(reader, TextFormat::Ansi));
+    }
+    CloseReader(reader);
+    return lines;
+}
+
+// Opens the file the way another program would, sharing everything it can.
+UniqueFile OpenElsewhere(const std::wstring& path) {
+    return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+TEST(TextFileReader, SplitsLinesAtEveryKindOfLineEnd) {
+    using namespace std::string_literals;
+    const LineCase cases[] = {
+        {"CR LF", "one\r\ntwo\r\nthree\r\n", {L"one", L"two", L"three"}},
+        {"CR LF, last line unterminated", "one\r\ntwo\r\nthree", {L"one", L"two", L"three"}},
+        {"LF only", "one\ntwo\nthree\n", {L"one", L"two", L"three"}},
+        {"CR only", "one\rtwo\rthree\r", {L"one", L"two", L"three"}},
+        {"CR only, last line unterminated", "one\rtwo\rthree", {L"one", L"two", L"three"}},
+        {"CR CR LF is a line and an empty line", "one\r\r\ntwo", {L"one", L"", L"two"}},
+        {"LF CR is two line ends", "one\n\rtwo", {L"one", L"", L"two"}},
+        {"empty lines kept", "\n\none\n", {L"", L"", L"one"}},
+        {"a lone CR", "\r", {L""}},
+        {"empty file", "", {}},
+        {"NUL ends a line", "ab\0cd\r\nef"s, {L"ab", L"cd", L"ef"}},
+        {"NUL as the whole file", "\0"s, {L""}},
+        {"blanks and tabs kept", " \ta b\t \r\n", {L" \ta b\t "}},
+    };
+    TempFolder folder;
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = folder / L"lines.txt";
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAllLines(path), c.lines);
+    }
+}
+
+TEST(TextFileReader, LineEndsAndLongLinesAcrossTheBufferBoundary) {
+    TempFolder folder;
+    const std::wstring path = folder / L"long.txt";
+
+    // A CR as the buffer's last byte, its LF as the next buffer's first.
+    const std::string first(4095, 'a');
+    WriteBytes(path, first + "\r\nnext");
+    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(4095, L'a'), L"next"}));
+
+    // A CR as the buffer's last byte followed by the next line's first character.
+    WriteBytes(path, first + "\rxyz");
+    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(4095, L'a'), L"xyz"}));
+
+    // A line much longer than the buffer is returned whole, and the reader is still in
+    // step for the line after it.
+    std::string longLine;
+    for (int i = 0; i < 10000; ++i)
+        longLine.push_back(static_cast<char>('a' + i % 26));
+    WriteBytes(path, "short\n" + longLine + "\r\nafter\r\n");
+    const Lines lines = ReadAllLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"short");
+    EXPECT_EQ(lines[1], std::wstring(longLine.begin(), longLine.end()));
+    EXPECT_EQ(lines[2], L"after");
+}
+
+TEST(TextFileReader, DecodesBytesWithTheAnsiCodePageAndKeepsAByteOrderMark) {
+    TempFolder folder;
+    const std::wstring path = folder / L"ansi.txt";
+    // "Привет, мир" in Windows-1251, then a UTF-8 mark that is read as three characters.
+    WriteBytes(path, "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\xEF\xBB\xBFnext");
+    EXPECT_EQ(ReadAllLines(path), (Lines{L"Привет, мир", L"п»їnext"}));
+
+    WriteBytes(path,
+               "\xEF\xBB\xBF"
+               "first\r\n");
+    EXPECT_EQ(ReadAllLines(path), (Lines{L"п»їfirst"}));
+}
+
+TEST(TextFileReader, AtEndAndReadLineAtTheEndOfTheFile) {
+    TempFolder folder;
+    const std::wstring path = folder / L"end.txt";
+    WriteBytes(path, "only\r");
+    const ReaderHandle reader = OpenForReading(path);
+    ASSERT_NE(reader, 0);
+    EXPECT_EQ(AtEnd(reader), 0);
+    EXPECT_EQ(AtEnd(reader), 0);  // asking does not consume anything
+    EXPECT_EQ(ReadLine(reader), L"only");
+    EXPECT_NE(AtEnd(reader), 0);
+    EXPECT_EQ(ReadLine(reader), L"");
+    EXPECT_NE(AtEnd(reader), 0);
+    CloseReader(reader);
+}
+
+TEST(TextFileReader, OpensExclusively) {
+    TempFolder folder;
+    const std::wstring path = folder / L"held.bat";
+    WriteBytes(path, "line\r\n");
+
+    {
+        // Held by another program (a browser still writing, a scanner): cannot be opened.
+        const UniqueFile other = OpenElsewhere(path);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(OpenForReading(path), 0);
+    }
+
+    const ReaderHandle reader = OpenForReading(path);
+    ASSERT_NE(reader, 0);
+    EXPECT_FALSE(OpenElsewhere(path));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(OpenForReading(path), 0);  // not even a second time here
+    CloseReader(reader);
+    EXPECT_TRUE(OpenElsewhere(path));
+
+    EXPECT_EQ(OpenForReading(folder / L"missing.bat"), 0);
+    EXPECT_EQ(OpenForReading(L""), 0);
+}
+
+TEST(TextFileReader, ReadersAreIndependentAndCloseAllFilesReleasesEveryFile) {
+    TempFolder folder;
+    const std::wstring a = folder / L"a.txt";
+    const std::wstring b = folder / L"b.txt";
+    WriteBytes(a, "a1\na2\n");
+    WriteBytes(b, "b1\nb2\n");
+    const ReaderHandle ra = OpenForReading(a);
+    const ReaderHandle rb = OpenForReading(b);
+    ASSERT_NE(ra, 0);
+    ASSERT_NE(rb, 0);
+    EXPECT_NE(ra, rb);
+    EXPECT_EQ(ReadLine(ra), L"a1");
+    EXPECT_EQ(ReadLine(rb), L"b1");
+    EXPECT_EQ(ReadLine(ra), L"a2");
+    EXPECT_EQ(ReadLine(rb), L"b2");
+
+    CloseAllFiles();
+    EXPECT_TRUE(OpenElsewhere(a));
+    EXPECT_TRUE(OpenElsewhere(b));
+    // The handles are gone with their files.
+    EXPECT_EQ(AtEnd(ra), 0);
+    EXPECT_EQ(ReadLine(rb), L"");
+}
+
+TEST(TextFileReader, HandlesThatNameNoFileDoNothing) {
+    TempFolder folder;
+    const std::wstring path = folder / L"x.txt";
+    WriteBytes(path, "x\n");
+    const ReaderHandle closed = OpenForReading(path);
+    ASSERT_NE(closed, 0);
+    CloseReader(closed);
+
+    // A file opened after the close must not be reachable through the old handle.
+    const ReaderHandle open = OpenForReading(path);
+    ASSERT_NE(open, 0);
+    EXPECT_NE(open, closed);
+    for (const ReaderHandle stale : {0, -1, closed, 123456}) {
+        SCOPED_TRACE(stale);
+        EXPECT_EQ(AtEnd(stale), 0);
+        EXPECT_EQ(ReadLine(stale), L"");
+        CloseReader(stale);
+    }
+    EXPECT_EQ(ReadLine(open), L"x");
+    CloseReader(open);
+}
+
+}  // namespace
+}  // namespace orvane
