@@ -1,0 +1,22 @@
+#pragma once
+// The tray icon records behind AddTrayIcon, SetTrayTooltip and RemoveTrayIcon.
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The longest tooltip the tray icon shows, in UTF-16 units.
+inline constexpr std::size_t kTrayTooltipLength = 63;
+
+// The tooltip as the tray icon shows it: the first 63 units of the text. A surrogate pair
+// that the cut would split is left out whole rather than leaving half a character.
+std::wstring CutTrayTooltip(std::wstring_view text);
+
+// Adds every recorded icon again, with its image and tooltip: the notification area
+// forgets all icons when it is re-created.
+void AddTrayIconsAgain();
+
+// Removes every icon that is still recorded (the end of the program).
+void RemoveAllTrayIcons();
+
+}  // namespace orvane
