@@ -32,7 +32,7 @@ bool IsStillBeingWritten(std::wstring_view fileName) {
 
 bool HasBatExtension(std::wstring_view fileName) {
     constexpr std::wstring_view kExtension = L".bat";
-    if (fileName.size() <= kExtension.size())
+    if (fileName.size() < kExtension.size())
         return false;
     const std::wstring_view tail = fileName.substr(fileName.size() - kExtension.size());
     for (std::size_t i = 0; i < kExtension.size(); ++i) {

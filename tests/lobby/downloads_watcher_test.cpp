@@ -1,0 +1,295 @@
+#include "lobby/downloads_watcher.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/unique_handles.h"
+#include "settings/settings.h"
+#include "tests/support/file_fixtures.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr std::string_view kLobbyFile =
+    "@echo off\r\nstart mednafen_p1.exe -connect games\\game.cue\r\n";
+
+using Names = std::vector<std::wstring>;
+
+// The names a bare platform listing of the folder returns for the pattern, in its order.
+Names PlatformListing(const std::wstring& folder, const std::wstring& pattern) {
+    Names names;
+    WIN32_FIND_DATAW data;
+    UniqueFind find(::FindFirstFileW((folder + pattern).c_str(), &data));
+    if (!find)
+        return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.emplace_back(data.cFileName);
+    } while (::FindNextFileW(find.get(), &data));
+    return names;
+}
+
+// A downloads folder of its own (a Cyrillic name, as users have it) and a tick that
+// records what it hands on instead of dispatching.
+class DownloadsWatcherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeFolder(downloads_);
+        TheSettings.DownloadsFolder = downloads_;
+        SeenBatchFiles.clear();
+        IncompleteDownloads.clear();
+    }
+    void TearDown() override {
+        TheSettings.DownloadsFolder.clear();
+        SeenBatchFiles.clear();
+        IncompleteDownloads.clear();
+    }
+
+    Names Tick() {
+        Names dispatched;
+        ScanDownloads([&](std::wstring_view name) { dispatched.emplace_back(name); });
+        return dispatched;
+    }
+    std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
+    void Download(std::wstring_view name, std::string_view bytes = kLobbyFile) {
+        WriteBytes(PathOf(name), bytes);
+    }
+    void Remove(std::wstring_view name) { ::DeleteFileW(PathOf(name).c_str()); }
+
+    TempFolder root_;
+    const std::wstring downloads_ = root_ / L"Загрузки\\";
+};
+
+TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
+    const struct {
+        const wchar_t* name;
+        bool expected;
+    } cases[] = {
+        {L"host_1.bat", true}, {L"JOIN.BAT", true},    {L"lurker_2.Bat", true},
+        {L".bat", true},       {L"host.batch", false}, {L"host.bat.txt", false},
+        {L"host.ba", false},   {L"bat", false},        {L"hostbat", false},
+        {L"", false},          {L"матч.bat", true},    {L"host.bat~", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasBatExtension(c.name), c.expected) << testing::PrintToString(c.name);
+    }
+}
+
+TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesOnce) {
+    Download(L"x.bat");
+    SnapshotDownloads();
+    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"x.bat"}));
+    EXPECT_EQ(Tick(), Names{});
+
+    Download(L"host_y.bat");
+    EXPECT_EQ(Tick(), Names{L"host_y.bat"});
+    // Whatever its dispatch did, a file that stays is not handed on again.
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"x.bat", L"host_y.bat"}));
+}
+
+TEST_F(DownloadsWatcherTest, NewFilesOfOneTickAllGoInListingOrder) {
+    Download(L"old.bat");
+    SnapshotDownloads();
+    Download(L"host_a.bat");
+    Download(L"join_b.bat");
+    Download(L"c.bat");
+
+    const Names listing = PlatformListing(downloads_, L"*.bat");
+    Names expected;
+    for (const auto& name : listing) {
+        if (name != L"old.bat")
+            expected.push_back(name);
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Tick(), expected);
+}
+
+TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
+    MakeFolder(PathOf(L"z.bat\\"));
+    Download(L"z.bat\\host.bat");
+    SnapshotDownloads();
+    EXPECT_TRUE(SeenBatchFiles.empty());
+    MakeFolder(PathOf(L"w.bat\\"));
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(SeenBatchFiles.empty());
+}
+
+TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
+    // A file replaced between two ticks is new only when its name differs, if only in case.
+    const struct {
+        const wchar_t* before;
+        const wchar_t* after;
+        Names dispatched;
+    } cases[] = {
+        {L"Host.bat", L"host.bat", {L"host.bat"}},
+        {L"host.bat", L"HOST.BAT", {L"HOST.BAT"}},
+        {L"host.bat", L"host.bat", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after));
+        Download(c.before);
+        SnapshotDownloads();
+        Remove(c.before);
+        Download(c.after, "@echo off\r\nstart mednafen_p1.exe\r\n");
+        EXPECT_EQ(Tick(), c.dispatched);
+        Remove(c.after);
+    }
+}
+
+TEST_F(DownloadsWatcherTest, AFileIsNewAgainOnceATickHasMissedIt) {
+    SnapshotDownloads();
+    // The dispatcher deletes a file it has copied, while the listing is still open.
+    Names dispatched;
+    auto deleteOnDispatch = [&](std::wstring_view name) {
+        dispatched.emplace_back(name);
+        Remove(name);
+    };
+    Download(L"host.bat");
+    ScanDownloads(deleteOnDispatch);
+    EXPECT_EQ(dispatched, Names{L"host.bat"});
+
+    // Arriving again before a tick has seen the folder without it, the name is still known.
+    Download(L"host.bat");
+    EXPECT_EQ(Tick(), Names{});
+    Remove(L"host.bat");
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"host.bat");
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+}
+
+TEST_F(DownloadsWatcherTest, AVanishedFolderEmptiesTheListAndEverythingIsNewOnItsReturn) {
+    Download(L"host_1.bat");
+    Download(L"join_2.bat");
+    SnapshotDownloads();
+    ASSERT_EQ(SeenBatchFiles.size(), 2u);
+
+    const std::wstring moved = root_ / L"elsewhere";
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(SeenBatchFiles.empty());
+
+    ASSERT_TRUE(::MoveFileW(moved.c_str(), downloads_.c_str()));
+    Names dispatched = Tick();
+    std::sort(dispatched.begin(), dispatched.end());
+    EXPECT_EQ(dispatched, (Names{L"host_1.bat", L"join_2.bat"}));
+    EXPECT_EQ(Tick(), Names{});
+
+    // A snapshot of a folder that cannot be listed leaves the list empty too.
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
+    SnapshotDownloads();
+    EXPECT_TRUE(SeenBatchFiles.empty());
+}
+
+TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
+    Download(L"host.bat");
+    TheSettings.DownloadsFolder.clear();
+    SeenBatchFiles = {L"kept.bat"};
+    IncompleteDownloads = {{L"waiting.bat", 2}};
+    SnapshotDownloads();
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"kept.bat"}));
+    EXPECT_EQ(IncompleteDownloads.at(L"waiting.bat"), 2);
+}
+
+TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken) {
+    Download(L"host.batch");
+    Download(L"join.bat.txt");
+    const Names listed = PlatformListing(downloads_, L"*.bat");
+    // Whether the platform lists them for "*.bat" depends on its short names; either way
+    // they must stay out.
+    std::printf("platform listing for *.bat: %zu entries\n", listed.size());
+    SnapshotDownloads();
+    EXPECT_TRUE(SeenBatchFiles.empty());
+
+    SeenBatchFiles.clear();
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"join.bat");
+    EXPECT_EQ(Tick(), Names{L"join.bat"});
+    EXPECT_EQ(Tick(), Names{});
+}
+
+TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
+    SnapshotDownloads();
+    Download(L"host.bat", "");
+    for (int tick = 1; tick < kIncompleteTickLimit; ++tick) {
+        EXPECT_EQ(Tick(), Names{}) << "tick " << tick;
+        EXPECT_FALSE(SeenBatchFiles.contains(L"host.bat"));
+        EXPECT_EQ(IncompleteDownloads[L"host.bat"], tick);
+    }
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+    EXPECT_TRUE(SeenBatchFiles.contains(L"host.bat"));
+    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_EQ(Tick(), Names{});
+}
+
+TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete) {
+    SnapshotDownloads();
+    // Written the way one browser does it: an empty file under the final name first,
+    // then the finished download moved over it.
+    Download(L"join.bat", "");
+    Download(L"ready.bat");
+    EXPECT_EQ(Tick(), Names{L"ready.bat"});
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"join.bat.part");
+    ASSERT_TRUE(::MoveFileExW(PathOf(L"join.bat.part").c_str(), PathOf(L"join.bat").c_str(),
+                              MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(Tick(), Names{L"join.bat"});
+    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_EQ(Tick(), Names{});
+}
+
+TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
+    SnapshotDownloads();
+    Download(L"host.bat");
+    {
+        // As a virus scanner does with a fresh download: open it with no sharing.
+        UniqueFile held(::CreateFileW(PathOf(L"host.bat").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(Tick(), Names{});
+        EXPECT_EQ(Tick(), Names{});
+        EXPECT_EQ(IncompleteDownloads[L"host.bat"], 2);
+    }
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+    EXPECT_EQ(Tick(), Names{});
+}
+
+TEST_F(DownloadsWatcherTest, CountsOfFilesThatLeaveOrFillUpStartAfresh) {
+    SnapshotDownloads();
+    Download(L"host.bat", "");
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(Tick(), Names{});
+    Remove(L"host.bat");
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(IncompleteDownloads.empty());
+
+    // Empty again: it waits the full number of ticks, not what was left of the old count.
+    Download(L"host.bat", "");
+    for (int tick = 1; tick < kIncompleteTickLimit; ++tick)
+        EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+}
+
+TEST_F(DownloadsWatcherTest, ASnapshotForgetsFilesThatWereWaiting) {
+    SnapshotDownloads();
+    Download(L"host.bat", "");
+    EXPECT_EQ(Tick(), Names{});
+    // Chosen again as the downloads folder: what lies there now is old, filled or not.
+    SnapshotDownloads();
+    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_TRUE(SeenBatchFiles.contains(L"host.bat"));
+    Download(L"host.bat");
+    EXPECT_EQ(Tick(), Names{});
+}
+
+}  // namespace
+}  // namespace orvane::test
