@@ -17,6 +17,8 @@ struct PreferenceEntry {
 // read as ISO 8859-1.
 std::string DecodePreferenceBytes(std::string_view bytes);
 
+// One entry per non-blank line; any run of CR and LF bytes is one line break, and the text
+// ends at its first zero byte.
 std::vector<PreferenceEntry> ParsePreferenceText(std::string_view utf8);
 
 // Index of the key entry above the first group header whose key equals `key` with ASCII
@@ -27,7 +29,8 @@ int FindPreferenceKey(const std::vector<PreferenceEntry>& entries, std::string_v
 void PutPreference(std::vector<PreferenceEntry>& entries, std::string_view key,
                    std::string_view value);
 
-// The whole file as written: EF BB BF CR LF, then "key = value" CR LF per key entry.
+// The whole file as written: EF BB BF CR LF, then one line per entry, each ending in CR LF:
+// "key = value", "; comment" or "[group]".
 std::string FormatPreferenceText(const std::vector<PreferenceEntry>& entries);
 
 }  // namespace orvane
