@@ -1,1 +1,149 @@
 #include "runtime/file_services.h"
+
+#include <windows.h>
+
+#include "runtime/unique_handles.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::size_t kShortPathLimit = MAX_PATH;
+// CreateDirectoryW leaves room for an 8.3 name below MAX_PATH.
+constexpr std::size_t kShortFolderLimit = MAX_PATH - 12;
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD got = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (got == 0 || got >= needed)
+        return path;
+    full.resize(got);
+    return full;
+}
+
+// The prefixed form for paths at or over the limit. The prefix turns off the platform's
+// own normalisation, so the path is made absolute and clean first.
+std::wstring LongPathFormFrom(std::wstring_view path, std::size_t limit) {
+    if (path.size() < limit || StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) {
+        return std::wstring(path);
+    }
+    const std::wstring full = FullPath(std::wstring(path));
+    if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\"))
+        return full;
+    if (StartsWith(full, L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// No file or folder name holds a wildcard; such a path would otherwise be answered for
+// whatever happens to match it.
+bool HasWildcard(std::wstring_view path) {
+    if (StartsWith(path, L"\\\\?\\"))
+        path.remove_prefix(4);
+    return path.find_first_of(L"*?") != std::wstring_view::npos;
+}
+
+std::int64_t DriveRootSize(std::wstring root) {
+    return ::GetDriveTypeW(root.c_str()) > DRIVE_NO_ROOT_DIR ? kPathFolder : kPathMissing;
+}
+
+}  // namespace
+
+std::wstring LongPathForm(std::wstring_view path) {
+    return LongPathFormFrom(path, kShortPathLimit);
+}
+
+std::int64_t PathSize(std::wstring_view path) {
+    if (path.empty() || HasWildcard(path))
+        return kPathMissing;
+
+    if ((path.size() == 2 || path.size() == 3) && path[1] == L':') {
+        std::wstring root(path);
+        if (root.size() == 2)
+            root += L'\\';
+        return DriveRootSize(std::move(root));
+    }
+
+    while (!path.empty() && IsSeparator(path.back()))
+        path.remove_suffix(1);
+    if (path.empty())
+        return kPathMissing;
+
+    const std::wstring query = LongPathForm(path);
+    WIN32_FIND_DATAW data;
+    UniqueFind find(::FindFirstFileW(query.c_str(), &data));
+    if (find) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            return kPathFolder;
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                         data.nFileSizeLow);
+    }
+
+    // Share roots and ".." are not found by a search; ask for their attributes instead.
+    if (StartsWith(path, L"\\\\") || StartsWith(path, L"//") || StartsWith(path, L"..")) {
+        const DWORD attributes = ::GetFileAttributesW(query.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathMissing;
+        }
+        return DriveRootSize(std::wstring(path));
+    }
+    return kPathMissing;
+}
+
+int CreateFolder(std::wstring_view path) {
+    while (!path.empty() && (IsSeparator(path.back()) || path.back() == L' ')) {
+        path.remove_suffix(1);
+    }
+    if (path.empty())
+        return 0;
+    const std::wstring folder = LongPathFormFrom(path, kShortFolderLimit);
+    return ::CreateDirectoryW(folder.c_str(), nullptr) ? 1 : 0;
+}
+
+int CopyFileTo(std::wstring_view source, std::wstring_view destination) {
+    if (source.empty() || destination.empty())
+        return 0;
+    const std::wstring from = LongPathForm(source);
+    const std::wstring to = LongPathForm(destination);
+    return ::CopyFileW(from.c_str(), to.c_str(), FALSE) ? 1 : 0;
+}
+
+int RemoveFile(std::wstring_view path) {
+    if (path.empty())
+        return 0;
+    const std::wstring file = LongPathForm(path);
+    return ::DeleteFileW(file.c_str()) ? 1 : 0;
+}
+
+bool IsHeldByAnotherProgram(std::wstring_view path) {
+    if (path.empty())
+        return false;
+    const std::wstring file = LongPathForm(path);
+    UniqueFile exclusive(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (exclusive)
+        return false;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION)
+        return true;
+    if (error != ERROR_ACCESS_DENIED)
+        return false;
+    // Access is also denied for folders and read-only files, which nobody holds; for a plain
+    // file it means the file is still being written, scanned or deleted.
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
+}  // namespace orvane

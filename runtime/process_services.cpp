@@ -1,1 +1,138 @@
 #include "runtime/process_services.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <timeapi.h>
+
+#include "runtime/unique_handles.h"
+
+namespace orvane {
+
+namespace {
+
+// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI: keep the process
+// handle for a wait, and let the shell show no error dialog of its own.
+constexpr ULONG kShellStartMask = 0x540;
+
+// The program's folder with its trailing "\", or "" when the program names none.
+std::wstring FolderOf(std::wstring_view program) {
+    const std::size_t slash = program.rfind(L'\\');
+    if (slash == std::wstring_view::npos || slash == 0)
+        return {};
+    return std::wstring(program.substr(0, slash + 1));
+}
+
+int StartThroughShell(const std::wstring& program, const std::wstring& parameters,
+                      const std::wstring& workingFolder, int show, unsigned options) {
+    const std::wstring folder = workingFolder.empty() ? FolderOf(program) : workingFolder;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = kShellStartMask;
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    info.nShow = show;
+    if (!::ShellExecuteExW(&info))
+        return 0;
+    UniqueKernelHandle process(info.hProcess);
+    if ((options & kStartAndWait) && process)
+        ::WaitForSingleObject(process.get(), INFINITE);
+    return 1;
+}
+
+}  // namespace
+
+std::wstring BuildCommandLine(std::wstring_view program, std::wstring_view parameters) {
+    std::wstring line;
+    line.reserve(program.size() + parameters.size() + 4);
+    if (!program.empty() && program.front() == L'"') {
+        line = program;
+    } else {
+        line += L'"';
+        line += program;
+        line += L'"';
+    }
+    if (!parameters.empty()) {
+        line += L' ';
+        line += parameters;
+    }
+    return line;
+}
+
+int StartProgram(std::wstring_view program, std::wstring_view parameters,
+                 std::wstring_view workingFolder, unsigned options) {
+    const bool hidden = (options & kStartHidden) != 0;
+    const int show = hidden ? SW_HIDE : SW_SHOWNORMAL;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    // A console program started hidden gets a console of its own, which stays hidden.
+    const DWORD flags = NORMAL_PRIORITY_CLASS | (hidden ? CREATE_NEW_CONSOLE : 0);
+
+    std::wstring commandLine = BuildCommandLine(program, parameters);
+    const std::wstring folder(workingFolder);
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+        UniqueKernelHandle process(started.hProcess);
+        UniqueKernelHandle thread(started.hThread);
+        thread.reset();
+        if (options & kStartAndWait)
+            ::WaitForSingleObject(process.get(), INFINITE);
+        return 1;
+    }
+    // Documents and other files that are no programs are started by the shell.
+    return StartThroughShell(std::wstring(program), std::wstring(parameters), folder, show,
+                             options);
+}
+
+std::wstring ReadEnvironment(std::wstring_view name) {
+    const std::wstring variable(name);
+    std::wstring value;
+    DWORD size = ::GetEnvironmentVariableW(variable.c_str(), nullptr, 0);
+    // The value may grow between the two calls; ask again until it fits.
+    while (size > 0) {
+        value.assign(size, L'\0');
+        const DWORD got = ::GetEnvironmentVariableW(variable.c_str(), value.data(), size);
+        if (got < size) {
+            value.resize(got);
+            return value;
+        }
+        size = got;
+    }
+    return {};
+}
+
+std::wstring ProgramFileName() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got =
+            ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (got == 0)
+            return {};
+        if (got < name.size()) {
+            name.resize(got);
+            break;
+        }
+        // Cut short: try again with more room, up to the longest path there is.
+        if (name.size() >= 32768)
+            return {};
+        name.resize(name.size() * 2);
+    }
+    if (name.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + name.substr(8);
+    if (name.starts_with(L"\\\\?\\"))
+        return name.substr(4);
+    return name;
+}
+
+void Pause(unsigned milliseconds) {
+    // Sleep is otherwise rounded up to the default timer tick of about 16 ms.
+    static const bool raised = (::timeBeginPeriod(1), true);
+    (void)raised;
+    ::Sleep(milliseconds);
+}
+
+}  // namespace orvane
