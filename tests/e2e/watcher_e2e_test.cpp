@@ -1,0 +1,203 @@
+// The real launcher watching a downloads folder: which lobby files it starts, when, and
+// how often. The emulators are stand-ins that record each start.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/text_encoding.h"
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/launcher_process.h"
+#include "tests/support/window_driver.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr int kTickMs = 2000;
+
+// A lobby file for the emulator copy; the marker in its arguments tells the starts apart.
+std::string LobbyFile(std::string_view executable, std::string_view marker) {
+    return "@echo off\r\n" + std::string(executable) + " -connect 127.0.0.1 " +
+           std::string(marker) + " games\\game.cue\r\n";
+}
+
+// How often the stand-in's record holds the marker: one per start of that lobby file.
+int StartsWith(const std::string& record, std::string_view marker) {
+    int count = 0;
+    for (auto at = record.find(marker); at != std::string::npos;
+         at = record.find(marker, at + marker.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// A program folder with both emulator copies and their ROM, a downloads folder and
+// config.ini that names it, the lobby page switched off.
+class WatcherE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeFolder(downloads_);
+        for (const wchar_t* slot : {L"p1", L"p2"}) {
+            const std::wstring emulator = program_ + L"mednafen_" + slot + L"\\";
+            MakeFolder(emulator + L"games\\");
+            WriteBytes(emulator + L"games\\game.cue", "FILE \"game.bin\" BINARY\r\n");
+            InstallStandIn(emulator + L"mednafen_" + slot + L".exe");
+        }
+        // Would record a start of the lobby page, which must not happen here.
+        InstallStandIn(program_ + L"cmd.exe");
+        WriteBytes(program_ + L"config.ini",
+                   "\xEF\xBB\xBF\r\nDownloadsFolder = " + ToUtf8(downloads_) +
+                       "\r\nOpenBrowserOnStart = 0\r\nCheckRom = 1\r\n");
+    }
+
+    void StartLauncher() {
+        ASSERT_TRUE(launcher_.Start(program_, program_));
+        ASSERT_NE(launcher_.MainWindow(), nullptr);
+    }
+
+    std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
+    void Download(std::wstring_view name, std::string_view bytes) {
+        WriteBytes(PathOf(name), bytes);
+    }
+    // Writes the whole file under a temporary name and moves it over the final one, as a
+    // browser finishes a download.
+    void FinishDownload(std::wstring_view name, std::string_view bytes) {
+        const std::wstring part = PathOf(name) + L".part";
+        WriteBytes(part, bytes);
+        // The launcher may be looking at the file at that moment, which refuses the move.
+        ASSERT_TRUE(WaitUntil([&] {
+            return ::MoveFileExW(part.c_str(), PathOf(name).c_str(), MOVEFILE_REPLACE_EXISTING);
+        }));
+    }
+
+    std::string P1Record() const {
+        return StandInRecord(program_ + L"mednafen_p1\\mednafen_p1.exe");
+    }
+    std::string P2Record() const {
+        return StandInRecord(program_ + L"mednafen_p2\\mednafen_p2.exe");
+    }
+    bool WaitForP1Start(std::string_view marker, int timeoutMs = 3 * kTickMs) {
+        return WaitUntil([&] { return StartsWith(P1Record(), marker) > 0; }, timeoutMs);
+    }
+    std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {
+        return WaitForMessageBox(launcher_.ProcessId(), timeoutMs);
+    }
+    void AnswerNoExecutableMessage() {
+        const auto box = MessageBox(3 * kTickMs);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->title, L"Ошибка");
+        EXPECT_EQ(box->text, L"Не удалось определить исполняемый файл в BAT.");
+        PressOk(box->window);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }, 5000));
+    }
+
+    TempFolder root_;
+    const std::wstring program_ = root_ / L"program\\";
+    const std::wstring downloads_ = root_ / L"Загрузки\\";
+    LauncherProcess launcher_;
+};
+
+TEST_F(WatcherE2eTest, StartsEachNewFileOnceAndNeverTheOnesPresentAtStart) {
+    Download(L"host_old.bat", LobbyFile("mednafen_p1.exe", "old-file"));
+    Download(L"host.batch", LobbyFile("mednafen_p1.exe", "long-extension"));
+    StartLauncher();
+
+    Download(L"host_new.bat", LobbyFile("mednafen_p1.exe", "new-file"));
+    ASSERT_TRUE(WaitForP1Start("new-file"));
+    EXPECT_FALSE(FileExists(PathOf(L"host_new.bat")));
+
+    // Two arrivals between two ticks both go, each to its own copy.
+    Download(L"host_a.bat", LobbyFile("mednafen_p1.exe", "file-a"));
+    Download(L"join_b.bat", LobbyFile("mednafen_p2.exe", "file-b"));
+    ASSERT_TRUE(WaitForP1Start("file-a"));
+    ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "file-b") > 0; }, 3 * kTickMs));
+
+    ::Sleep(2 * kTickMs + 500);
+    const std::string p1 = P1Record();
+    EXPECT_EQ(StartsWith(p1, "new-file"), 1);
+    EXPECT_EQ(StartsWith(p1, "file-a"), 1);
+    EXPECT_EQ(StartsWith(P2Record(), "file-b"), 1);
+    EXPECT_EQ(StartsWith(p1, "old-file"), 0);
+    EXPECT_EQ(StartsWith(p1, "long-extension"), 0);
+    EXPECT_TRUE(FileExists(PathOf(L"host_old.bat")));
+    EXPECT_TRUE(FileExists(PathOf(L"host.batch")));
+    EXPECT_EQ(StandInRecord(program_ + L"cmd.exe"), "");
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+TEST_F(WatcherE2eTest, AFailedFileIsRetriedOnlyWhenDownloadedAgain) {
+    StartLauncher();
+    Download(L"host_broken.bat", "@echo off\r\necho no emulator here\r\n");
+    AnswerNoExecutableMessage();
+
+    // It stays in the folder and is left alone.
+    EXPECT_FALSE(MessageBox(2 * kTickMs + 500).has_value());
+    ASSERT_TRUE(FileExists(PathOf(L"host_broken.bat")));
+
+    ASSERT_TRUE(::DeleteFileW(PathOf(L"host_broken.bat").c_str()));
+    ::Sleep(kTickMs + 500);
+    Download(L"host_broken.bat", "@echo off\r\necho no emulator here\r\n");
+    AnswerNoExecutableMessage();
+    EXPECT_FALSE(MessageBox(kTickMs + 500).has_value());
+}
+
+TEST_F(WatcherE2eTest, AFolderThatComesBackHasEverythingInItStarted) {
+    Download(L"host_kept.bat", LobbyFile("mednafen_p1.exe", "kept-file"));
+    StartLauncher();
+
+    const std::wstring away = root_ / L"away";
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), away.c_str()));
+    ::Sleep(kTickMs + 500);
+    EXPECT_FALSE(MessageBox(0).has_value());
+    ASSERT_TRUE(::MoveFileW(away.c_str(), downloads_.c_str()));
+
+    ASSERT_TRUE(WaitForP1Start("kept-file"));
+    ::Sleep(kTickMs + 500);
+    EXPECT_EQ(StartsWith(P1Record(), "kept-file"), 1);
+}
+
+TEST_F(WatcherE2eTest, FilesStillBeingWrittenAreStartedOnceWhenComplete) {
+    StartLauncher();
+    // One browser leaves an empty file under the final name until the download is done.
+    Download(L"host_late.bat", "");
+    // A virus scanner holds a fresh download open with no sharing.
+    Download(L"join_held.bat", LobbyFile("mednafen_p2.exe", "held-file"));
+    {
+        UniqueFile held(::CreateFileW(PathOf(L"join_held.bat").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        ::Sleep(2 * kTickMs + 500);
+        FinishDownload(L"host_late.bat", LobbyFile("mednafen_p1.exe", "late-file"));
+        ::Sleep(kTickMs);
+    }
+    ASSERT_TRUE(WaitForP1Start("late-file"));
+    ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "held-file") > 0; }, 3 * kTickMs));
+
+    ::Sleep(kTickMs + 500);
+    EXPECT_EQ(StartsWith(P1Record(), "late-file"), 1);
+    EXPECT_EQ(StartsWith(P2Record(), "held-file"), 1);
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterFiveTicks) {
+    StartLauncher();
+    const ULONGLONG created = ::GetTickCount64();
+    Download(L"host_empty.bat", "");
+
+    const auto box = MessageBox(7 * kTickMs);
+    ASSERT_TRUE(box.has_value());
+    // The first tick to see it comes within one interval; four more pass before it goes.
+    EXPECT_GE(::GetTickCount64() - created, 4u * kTickMs - 500);
+    EXPECT_EQ(box->text, L"Не удалось определить исполняемый файл в BAT.");
+    PressOk(box->window);
+
+    EXPECT_FALSE(MessageBox(2 * kTickMs + 500).has_value());
+    EXPECT_TRUE(FileExists(PathOf(L"host_empty.bat")));
+}
+
+}  // namespace
+}  // namespace orvane::test
