@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/file_services.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 
@@ -77,7 +78,9 @@ void PutBack(OpenFile& file) {
 }  // namespace
 
 ReaderHandle OpenForReading(const std::wstring& path) {
-    UniqueFile handle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    // Long paths are read too, as the other file services handle them.
+    const std::wstring longPath = LongPathForm(path);
+    UniqueFile handle(::CreateFileW(longPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle)
         return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/file_services.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
 
@@ -144,6 +145,24 @@ TEST(TextFileReader, OpensExclusively) {
 
     EXPECT_EQ(OpenForReading(folder / L"missing.bat"), 0);
     EXPECT_EQ(OpenForReading(L""), 0);
+}
+
+TEST(TextFileReader, ReadsAFileWhosePathIsLongerThanMaxPath) {
+    TempFolder folder;
+    std::wstring deep = folder.Path();
+    while (deep.size() < 300) {
+        deep += std::wstring(40, L'd') + L"\\";
+        ASSERT_TRUE(::CreateDirectoryW(LongPathForm(deep).c_str(), nullptr));
+    }
+    const std::wstring path = deep + L"host_long.bat";
+    ASSERT_GE(path.size(), static_cast<std::size_t>(MAX_PATH));
+    WriteBytes(LongPathForm(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(ReadAllLines(path), (Lines{L"first", L"second"}));
+    ::DeleteFileW(LongPathForm(path).c_str());
+    while (deep.size() > folder.Path().size()) {
+        ::RemoveDirectoryW(LongPathForm(deep).c_str());
+        deep.resize(deep.size() - 41);
+    }
 }
 
 TEST(TextFileReader, ReadersAreIndependentAndCloseAllFilesReleasesEveryFile) {
