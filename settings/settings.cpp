@@ -1,1 +1,65 @@
 #include "settings/settings.h"
+
+#include "runtime/integer_text.h"
+#include "runtime/preference_store.h"
+#include "runtime/process_services.h"
+#include "settings/path_helpers.h"
+
+namespace orvane {
+
+Settings TheSettings;
+std::wstring ProgramFolder;
+
+bool LoadSettings() {
+    ReadSettings();
+    return IsExistingFolder(TheSettings.DownloadsFolder);
+}
+
+void ReadSettings() {
+    const std::wstring p1Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p1");
+    const std::wstring p2Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p2");
+
+    if (OpenExisting(kSettingsFileName)) {
+        TheSettings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
+        TheSettings.P1Folder = GetString(L"P1Folder", p1Default);
+        TheSettings.P2Folder = GetString(L"P2Folder", p2Default);
+        TheSettings.OpenBrowserOnStart = ParseInteger(GetString(L"OpenBrowserOnStart", L"1"));
+        TheSettings.CheckRom = ParseInteger(GetString(L"CheckRom", L"1"));
+        CloseCurrent();
+    } else {
+        TheSettings.P1Folder = p1Default;
+        TheSettings.P2Folder = p2Default;
+        TheSettings.OpenBrowserOnStart = 1;
+        TheSettings.CheckRom = 1;
+    }
+
+    if (IsExistingFolder(TheSettings.DownloadsFolder))
+        return;
+
+    TheSettings.DownloadsFolder = DefaultDownloadsFolder();
+    if (!IsExistingFolder(TheSettings.DownloadsFolder)) {
+        TheSettings.DownloadsFolder = AskExistingFolder(kAskDownloadsPrompt, L"");
+    }
+    // Saved even after a cancelled dialog, so the file always reflects what was decided.
+    SaveSettings();
+}
+
+void SaveSettings() {
+    if (!CreateNew(kSettingsFileName))
+        return;
+    PutString(L"DownloadsFolder", TheSettings.DownloadsFolder);
+    PutString(L"P1Folder", TheSettings.P1Folder);
+    PutString(L"P2Folder", TheSettings.P2Folder);
+    PutString(L"OpenBrowserOnStart", FormatInteger(TheSettings.OpenBrowserOnStart));
+    PutString(L"CheckRom", FormatInteger(TheSettings.CheckRom));
+    CloseCurrent();
+}
+
+std::wstring DefaultDownloadsFolder() {
+    const std::wstring profile = ReadEnvironment(L"USERPROFILE");
+    if (profile.empty())
+        return {};
+    return WithTrailingBackslash(profile + L"\\Downloads");
+}
+
+}  // namespace orvane

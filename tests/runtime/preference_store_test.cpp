@@ -1,0 +1,247 @@
+#include "runtime/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+const std::string kMark = "\xEF\xBB\xBF";
+const std::wstring kFallback = L"<fallback>";
+
+// Names of the entries in a folder, to show that no replacement file is left behind.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    UniqueFind search(::FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!search)
+        return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search.get(), &data));
+    return names;
+}
+
+UniqueFile HoldOpen(const std::wstring& path, DWORD share) {
+    return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::wstring key;
+    std::wstring expected;
+};
+
+std::vector<ReadCase> ReadCases() {
+    const std::string longValue(1024 * 1024, 'x');
+    return {
+        {"plain", kMark + "\r\nDownloadsFolder = C:\\D\\\r\n", L"DownloadsFolder", L"C:\\D\\"},
+        {"key in lower case", "downloadsfolder = C:\\D\\\r\n", L"DownloadsFolder", L"C:\\D\\"},
+        {"only ASCII letters fold", "\xC3\x89t\xC3\xA9 = 1\r\n", L"\u00E9t\u00E9", kFallback},
+        {"below a group header", "[Settings]\r\nCheckRom = 0\r\n", L"CheckRom", kFallback},
+        {"above a group header", "CheckRom = 0\r\n[S]\r\nCheckRom = 1\r\n", L"CheckRom", L"0"},
+        {"upper duplicate wins", "P1Folder = a\r\nP1Folder = b\r\n", L"P1Folder", L"a"},
+        {"empty value is not missing", "P1Folder =\r\n", L"P1Folder", L""},
+        {"outer blanks trimmed", "P2Folder = \t C:\\My Games\\ \t \r\n", L"P2Folder",
+         L"C:\\My Games\\"},
+        {"blanks around the key", "  CheckRom \t=0\r\n", L"CheckRom", L"0"},
+        {"semicolon inside a value", "CheckRom = 0 ; off\r\n", L"CheckRom", L"0 ; off"},
+        {"equals inside a value", "A = x=y\r\n", L"A", L"x=y"},
+        {"commented-out key", "  ; CheckRom = 0\r\n", L"CheckRom", kFallback},
+        {"line without equals", "A = 1\r\nB\r\nC = 3\r\n", L"B", L""},
+        {"line after one without equals", "A = 1\r\nB\r\nC = 3\r\n", L"C", L"3"},
+        {"key alone at the end", "A = 1\r\nB", L"B", L""},
+        {"no mark: ISO 8859-1", "Folder = caf\xE9\r\n", L"Folder", L"caf\u00E9"},
+        {"mark: UTF-8", kMark + "Folder = caf\xC3\xA9\r\n", L"Folder", L"caf\u00E9"},
+        {"UTF-8 without mark is misread", "Folder = caf\xC3\xA9", L"Folder", L"caf\u00C3\u00A9"},
+        {"invalid UTF-8 after the mark", kMark + "A = \xFF\r\n", L"A", L"\uFFFD"},
+        {"LF line ends", "A = 1\nB = 2\n", L"B", L"2"},
+        {"CR line ends", "A = 1\rB = 2\r", L"B", L"2"},
+        {"blank and indented lines", "\r\n\r\n  \t A = 1\r\n\n\r\n\tB\t=\t2\r\n", L"B", L"2"},
+        {"empty file", "", L"A", kFallback},
+        {"mark alone", kMark, L"A", kFallback},
+        {"one zero byte", std::string(1, '\0'), L"A", kFallback},
+        {"megabyte line", "A = " + longValue + "\r\nB = 2", L"B", L"2"},
+        {"megabyte value", "A = " + longValue + "\r\nB = 2", L"A",
+         std::wstring(longValue.begin(), longValue.end())},
+    };
+}
+
+TEST(PreferenceStore, ReadsValuesAndLeavesTheFileUntouched) {
+    for (const ReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::wstring file = folder / L"config.ini";
+        WriteBytes(file, c.bytes);
+
+        ASSERT_TRUE(OpenExisting(file));
+        EXPECT_EQ(GetString(c.key, kFallback), c.expected);
+        CloseCurrent();
+
+        EXPECT_EQ(ReadBytes(file), c.bytes);
+        EXPECT_EQ(GetString(c.key, kFallback), kFallback);  // nothing open any more
+    }
+}
+
+TEST(PreferenceStore, MissingFileIsNotOpenedNorCreated) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    EXPECT_FALSE(OpenExisting(file));
+    EXPECT_EQ(GetString(L"A", L" raw fallback "), L" raw fallback ");
+    PutString(L"A", L"1");  // no file: ignored
+    CloseCurrent();
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+struct WriteCase {
+    const char* name;
+    std::vector<std::pair<std::wstring, std::wstring>> puts;
+    std::string expected;
+};
+
+TEST(PreferenceStore, WritesCreatedFilesByteForByte) {
+    const std::vector<WriteCase> cases = {
+        {"nothing put", {}, kMark + "\r\n"},
+        {"empty value keeps the blank",
+         {{L"A", L"1"}, {L"B", L""}},
+         kMark + "\r\nA = 1\r\nB = \r\n"},
+        {"order of first put, key as last passed",
+         {{L"b", L"1"}, {L"A", L"2"}, {L"B", L"3"}},
+         kMark + "\r\nB = 3\r\nA = 2\r\n"},
+        {"UTF-8 values",
+         {{L"DownloadsFolder", L"C:\\Users\\\u041F\u0451\u0442\u0440\\Downloads\\"}},
+         kMark +
+             "\r\nDownloadsFolder = C:\\Users\\\xD0\x9F\xD1\x91\xD1\x82\xD1\x80\\Downloads\\\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::wstring file = folder / L"config.ini";
+        ASSERT_TRUE(CreateNew(file));
+        for (const auto& [key, value] : c.puts)
+            PutString(key, value);
+        CloseCurrent();
+        EXPECT_EQ(ReadBytes(file), c.expected);
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
+    }
+}
+
+TEST(PreferenceStore, CreatingReplacesEverythingTheOldFileHeld) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    WriteBytes(file, kMark + "\r\n; note\r\nExtra = 1\r\nA = old\r\n[Group]\r\nB = 2\r\n");
+
+    ASSERT_TRUE(CreateNew(file));
+    PutString(L"A", L"new");
+    CloseCurrent();
+
+    EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = new\r\n");
+}
+
+TEST(PreferenceStore, ChangingAnOpenedFileKeepsCommentsAndGroups) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    WriteBytes(file, ";note\nA=1\n  [Group] trailing\nB = 2\n");
+
+    ASSERT_TRUE(OpenExisting(file));
+    PutString(L"a", L"x");
+    PutString(L"C", L"3");  // added above the group, where lookups can find it
+    CloseCurrent();
+
+    EXPECT_EQ(ReadBytes(file), kMark + "\r\n; note\r\na = x\r\nC = 3\r\n[Group]\r\nB = 2\r\n");
+    ASSERT_TRUE(OpenExisting(file));
+    EXPECT_EQ(GetString(L"C", kFallback), L"3");
+    EXPECT_EQ(GetString(L"B", kFallback), kFallback);
+    CloseCurrent();
+}
+
+TEST(PreferenceStore, ReadOnlyFileIsReadButNeverWritten) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    const std::string old = kMark + "\r\nA = 1\r\n";
+    WriteBytes(file, old);
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    ASSERT_TRUE(OpenExisting(file));
+    EXPECT_EQ(GetString(L"A", kFallback), L"1");
+    CloseCurrent();
+
+    EXPECT_FALSE(CreateNew(file));
+    PutString(L"A", L"2");
+    CloseCurrent();
+
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(PreferenceStore, CreatingInAMissingFolderFails) {
+    TempFolder folder;
+    EXPECT_FALSE(CreateNew(folder / L"missing\\config.ini"));
+    CloseCurrent();
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+// Another program keeps the file open for good: the save cannot complete, and the old text
+// must survive whole, with no replacement file left over.
+TEST(PreferenceStore, FileHeldByAnotherProgramKeepsItsOldText) {
+    const DWORD shareModes[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+    for (const DWORD share : shareModes) {
+        SCOPED_TRACE(share);
+        TempFolder folder;
+        const std::wstring file = folder / L"config.ini";
+        const std::string old = kMark + "\r\nA = 1\r\n";
+        WriteBytes(file, old);
+        UniqueFile holder = HoldOpen(file, share);
+        ASSERT_TRUE(holder);
+
+        if (CreateNew(file)) {
+            PutString(L"A", L"2");
+            CloseCurrent();
+        }
+
+        holder.reset();
+        EXPECT_EQ(ReadBytes(file), old);
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
+    }
+}
+
+// A virus scanner holds the file for a moment: the save waits for it and then goes through.
+TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    WriteBytes(file, kMark + "\r\nA = 1\r\n");
+
+    ASSERT_TRUE(CreateNew(file));
+    PutString(L"A", L"2");
+    UniqueFile holder = HoldOpen(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(holder);
+    std::thread scanner([&holder] {
+        ::Sleep(40);
+        holder.reset();
+    });
+    CloseCurrent();
+    scanner.join();
+
+    EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
+}
+
+}  // namespace
+}  // namespace orvane
