@@ -1,1 +1,63 @@
 #include "settings/folder_actions.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/main_window.h"
+#include "lobby/downloads_watcher.h"
+#include "runtime/dialogs.h"
+#include "settings/path_helpers.h"
+#include "settings/settings.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr wchar_t kInfoTitle[] = L"Инфо";
+
+// Asks for a new folder for the field, starting at the current one. True when an existing
+// folder other than the current one was chosen; it is then stored and saved. Letter case
+// counts, so a folder retyped in another case is taken as a change.
+bool AskAndStoreFolder(std::wstring& field, std::wstring_view prompt) {
+    std::wstring chosen = AskExistingFolder(prompt, field);
+    if (chosen.empty() || chosen == field)
+        return false;
+    field = std::move(chosen);
+    SaveSettings();
+    return true;
+}
+
+void ConfirmFolder(std::wstring_view text, const std::wstring& folder) {
+    ShowMessage(kInfoTitle, std::wstring(text) + folder, kMessageInformation);
+}
+
+}  // namespace
+
+void ChangeDownloadsFolder() {
+    if (!AskAndStoreFolder(TheSettings.DownloadsFolder, kAskDownloadsPrompt))
+        return;
+    // Files already lying in the new folder are taken as seen; only later ones are dispatched.
+    SeenBatchFiles.clear();
+    IncompleteDownloads.clear();
+    SnapshotDownloads();
+    UpdateInfoLabel();
+    ConfirmFolder(L"Папка загрузок изменена на:\n", TheSettings.DownloadsFolder);
+}
+
+void ChangeP1Folder() {
+    if (!AskAndStoreFolder(TheSettings.P1Folder,
+                           L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):")) {
+        return;
+    }
+    ConfirmFolder(L"Папка mednafen_p1 изменена на:\n", TheSettings.P1Folder);
+}
+
+void ChangeP2Folder() {
+    if (!AskAndStoreFolder(TheSettings.P2Folder,
+                           L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):")) {
+        return;
+    }
+    ConfirmFolder(L"Папка mednafen_p2 изменена на:\n", TheSettings.P2Folder);
+}
+
+}  // namespace orvane
