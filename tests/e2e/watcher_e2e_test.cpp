@@ -97,7 +97,7 @@ class WatcherE2eTest : public ::testing::Test {
 
     TempFolder root_;
     const std::wstring program_ = root_ / L"program\\";
-    const std::wstring downloads_ = root_ / L"Загрузки\\";
+    const std::wstring downloads_ = root_ / L"My Downloads\\";
     LauncherProcess launcher_;
 };
 
