@@ -1,0 +1,87 @@
+#include "app/event_queue.h"
+
+#include "app/ui_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+std::vector<Event> PushAllThenTake(EventQueue& queue, const std::vector<Event>& pushed) {
+    for (const Event& event : pushed)
+        queue.Push(event);
+    std::vector<Event> taken;
+    while (std::optional<Event> event = queue.Pop())
+        taken.push_back(*event);
+    return taken;
+}
+
+TEST(EventQueue, CollapsesOnlyAnEventIdenticalToTheTail) {
+    const Event tick{TimerEvent, 1, 0, 0};
+    const Event otherTimer{TimerEvent, 2, 0, 0};
+    const Event otherWindow{TimerEvent, 1, 1, 0};
+    const Event click{ControlEvent, 9, 0, 0};
+    const Event focusNotice{ControlEvent, 9, 0, 6};
+    struct Case {
+        const char* name;
+        std::vector<Event> pushed;
+        std::vector<Event> taken;
+    };
+    const Case cases[] = {
+        {"ticks in a row", {tick, tick, tick}, {tick}},
+        {"tick, click, tick", {tick, click, tick}, {tick, click, tick}},
+        {"collapse at the tail only", {tick, click, tick, tick}, {tick, click, tick}},
+        {"another timer", {tick, otherTimer, tick}, {tick, otherTimer, tick}},
+        {"another window", {tick, otherWindow}, {tick, otherWindow}},
+        {"another detail", {click, focusNotice, click}, {click, focusNotice, click}},
+        {"clicks in a row", {click, click}, {click}},
+    };
+    for (const Case& c : cases) {
+        EventQueue queue;
+        EXPECT_EQ(PushAllThenTake(queue, c.pushed), c.taken) << c.name;
+        EXPECT_TRUE(queue.Empty()) << c.name;
+    }
+}
+
+TEST(EventQueue, AnEventTakenAlreadyDoesNotHideTheNextOne) {
+    EventQueue queue;
+    const Event tick{TimerEvent, 1, 0, 0};
+    queue.Push(tick);
+    EXPECT_EQ(queue.Pop(), tick);
+    queue.Push(tick);
+    EXPECT_EQ(queue.Pop(), tick);
+    EXPECT_EQ(queue.Pop(), std::nullopt);
+}
+
+TEST(EventQueue, QueuesNothingWhileSuppressedAndRestoresTheOuterState) {
+    EventQueue queue;
+    const Event click{ControlEvent, 7, 0, 0};
+    {
+        SuppressEvents outer(queue);
+        {
+            SuppressEvents inner(queue);
+            queue.Push(click);
+        }
+        // Leaving the inner change must not switch queuing back on.
+        queue.Push(click);
+        EXPECT_TRUE(queue.Empty());
+    }
+    queue.Push(click);
+    EXPECT_EQ(queue.Pop(), click);
+}
+
+TEST(EventQueue, EachThreadHasItsOwnQueue) {
+    const Event tick{TimerEvent, 1, 0, 0};
+    ThreadEventQueue().Push(tick);
+    bool otherThreadSawEvent = true;
+    std::thread other([&] { otherThreadSawEvent = !ThreadEventQueue().Empty(); });
+    other.join();
+    EXPECT_FALSE(otherThreadSawEvent);
+    EXPECT_EQ(ThreadEventQueue().Pop(), tick);
+}
+
+}  // namespace
+}  // namespace orvane

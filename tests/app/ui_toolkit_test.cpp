@@ -1,0 +1,465 @@
+#include "app/ui_toolkit.h"
+
+#include "app/event_queue.h"
+#include "app/notify_icons.h"
+#include "app/tab_navigation.h"
+#include "runtime/unique_handles.h"
+#include "tests/support/window_driver.h"
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvane {
+namespace test {
+
+// Posted after the messages of a test: when WaitEvent returns it, every event that the
+// earlier messages caused has been handed out.
+constexpr UINT kEndOfBatch = WM_APP + 77;
+
+bool IsToolkitEvent(int code) {
+    return code == ControlEvent || code == TrayEvent || code == TimerEvent || code == CloseEvent;
+}
+
+// Runs the event wait as the program's loop does and returns the events it gave, with the
+// window number left 0 (the logic never sees it).
+std::vector<Event> TakeEvents(HWND window) {
+    PostMessageW(window, kEndOfBatch, 0, 0);
+    std::vector<Event> events;
+    for (;;) {
+        const int code = WaitEvent();
+        if (code == kEndOfBatch)
+            break;
+        if (IsToolkitEvent(code))
+            events.push_back({code, EventSource(), 0, EventDetail()});
+    }
+    return events;
+}
+
+// Dispatches the thread's messages for a while without taking events, as a modal message
+// box does while it is open.
+void PumpLikeAModalBox(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// The shell accepts a change only for an icon it has: an empty change is the probe.
+bool TrayIconExists(HWND window, UINT number) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = number;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void DeleteTrayIconFromOutside(HWND window, UINT number) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = number;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+UniqueIcon MakeIcon() {
+    std::vector<BYTE> andMask(16 * 16 / 8, 0x00);
+    std::vector<BYTE> xorMask(16 * 16 / 8, 0xFF);
+    return UniqueIcon(
+        CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, andMask.data(), xorMask.data()));
+}
+
+std::vector<HWND> WindowsOfThisThread() {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+class ToolkitWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InitToolkit();
+        window_ = NewWindow(0, 30, 40, 460, 220, L"Окно проверки",
+                            kWindowCaption | kWindowMinimizeBox | kCenterOnScreen);
+        ASSERT_NE(window_, nullptr);
+        TakeEvents(window_);  // whatever opening the window queued
+    }
+    void TearDown() override { ReleaseToolkit(); }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(ToolkitWindow, TimerTicksPilingUpWhileNobodyWaitsLeaveOneEvent) {
+    StartWindowTimer(0, 1, 10);
+    PumpLikeAModalBox(300);
+    KillTimer(window_, 1);
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TimerEvent, 1, 0, 0}}));
+}
+
+TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
+    const HWND button = NewButton(4, 10, 10, 100, 30, L"Кнопка");
+    const WPARAM focusNotice = MAKEWPARAM(4, BN_SETFOCUS);
+    PostMessageW(window_, WM_TIMER, 1, 0);
+    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    PostMessageW(window_, WM_TIMER, 1, 0);
+    PostMessageW(window_, WM_TIMER, 1, 0);
+    PostMessageW(window_, WM_COMMAND, focusNotice, reinterpret_cast<LPARAM>(button));
+    PostMessageW(window_, WM_TIMER, 2, 0);
+    PumpLikeAModalBox(50);
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TimerEvent, 1, 0, 0},
+                                                       {ControlEvent, 4, 0, BN_CLICKED},
+                                                       {TimerEvent, 1, 0, 0},
+                                                       {ControlEvent, 4, 0, BN_SETFOCUS},
+                                                       {TimerEvent, 2, 0, 0}}));
+}
+
+TEST_F(ToolkitWindow, OnlyTheUserChangingACheckBoxGivesAnEvent) {
+    const HWND box = NewCheckBox(7, 10, 50, 300, 20, L"Флажок");
+    ASSERT_NE(box, nullptr);
+
+    SetControlState(7, 5);  // any non-zero state ticks it
+    EXPECT_EQ(ControlState(7), 1);
+    SetControlText(7, L"Другой текст");
+    SetControlState(7, 0);
+    EXPECT_EQ(ControlState(7), 0);
+    EXPECT_EQ(WindowText(box), L"Другой текст");
+    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
+
+    Click(box);
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{ControlEvent, 7, 0, 0}}));
+    EXPECT_EQ(ControlState(7), 1) << "the box ticks itself when clicked";
+}
+
+TEST_F(ToolkitWindow, CloseGivesAnEventAndLeavesTheWindowOpen) {
+    PostClose(window_);
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{CloseEvent, 0, 0, 0}}));
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(WindowHandle(0), window_);
+}
+
+TEST_F(ToolkitWindow, TrayNoticesGiveButtonPressesAndDoubleClicksOnly) {
+    const UINT notices[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK,
+                            WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,   WM_RBUTTONDBLCLK,
+                            WM_RBUTTONUP, WM_MBUTTONDOWN, WM_CONTEXTMENU, WM_MOUSEMOVE};
+    for (UINT notice : notices)
+        PostTrayNotification(window_, 3, notice);
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TrayEvent, 3, 0, kTrayLeftDown},
+                                                       {TrayEvent, 3, 0, kTrayLeftDoubleClick},
+                                                       {TrayEvent, 3, 0, kTrayRightDown},
+                                                       {TrayEvent, 3, 0, kTrayRightDoubleClick}}));
+}
+
+TEST_F(ToolkitWindow, ATrayNoticeSentFromAnotherThreadEndsTheWait) {
+    // The shell sends its notices; a sent message alone does not end GetMessageW.
+    UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread shell([&] {
+        Sleep(100);
+        SendMessageW(window_, kTrayNotifyMessage, 0, WM_LBUTTONDOWN);
+        // Only when the wait did not end: lets the test fail instead of hanging.
+        if (WaitForSingleObject(done.get(), 3000) == WAIT_TIMEOUT) {
+            PostMessageW(window_, kEndOfBatch, 0, 0);
+        }
+    });
+    int code = 0;
+    do {
+        code = WaitEvent();
+    } while (code != TrayEvent && code != static_cast<int>(kEndOfBatch));
+    SetEvent(done.get());
+    shell.join();
+    EXPECT_EQ(code, TrayEvent);
+    EXPECT_EQ(EventDetail(), kTrayLeftDown);
+}
+
+TEST_F(ToolkitWindow, ShowingAfterHidingRestoresMinimisedAndMaximisedStates) {
+    struct Case {
+        const char* name;
+        int before;
+        bool iconic;
+        bool zoomed;
+    };
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, false, false},
+        {"minimised", SW_MINIMIZE, true, false},
+        {"maximised", SW_MAXIMIZE, false, true},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(window_, SW_SHOWNORMAL);
+        ShowWindow(window_, c.before);
+        SetWindowHidden(0, true);
+        EXPECT_FALSE(IsWindowVisible(window_)) << c.name;
+        SetWindowHidden(0, false);
+        EXPECT_TRUE(IsWindowVisible(window_)) << c.name;
+        EXPECT_EQ(IsIconic(window_) != FALSE, c.iconic) << c.name;
+        EXPECT_EQ(IsZoomed(window_) != FALSE, c.zoomed) << c.name;
+    }
+}
+
+TEST_F(ToolkitWindow, InnerSizeAndCentringOnThePrimaryScreen) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        int width;
+        int height;
+        unsigned options;
+    };
+    const unsigned framed = kWindowCaption | kWindowMinimizeBox;
+    const Case cases[] = {
+        {460, 220, framed | kCenterOnScreen},
+        {301, 99, framed | kCenterOnScreen},
+        {screenWidth * 2, screenHeight * 2, framed | kCenterOnScreen},
+        {460, 220, framed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << " options " << c.options);
+        const HWND window = NewWindow(1, 30, 40, c.width, c.height, L"Размер", c.options);
+        ASSERT_NE(window, nullptr);
+        const RECT outer = OuterRect(window);
+        const int outerWidth = outer.right - outer.left;
+        const int outerHeight = outer.bottom - outer.top;
+        if (c.width < screenWidth) {
+            EXPECT_EQ(ClientSize(window).cx, c.width);
+            EXPECT_EQ(ClientSize(window).cy, c.height);
+        }
+        if (c.options & kCenterOnScreen) {
+            EXPECT_EQ(outer.left, (screenWidth - std::min(outerWidth, screenWidth)) / 2);
+            EXPECT_EQ(outer.top, (screenHeight - std::min(outerHeight, screenHeight)) / 2);
+        } else {
+            EXPECT_EQ(outer.left, 30);
+            EXPECT_EQ(outer.top, 40);
+        }
+    }
+    EXPECT_EQ(ClientSize(window_).cx, 460);
+    EXPECT_EQ(ClientSize(window_).cy, 220);
+}
+
+TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+
+    struct Case {
+        HWND control;
+        const wchar_t* className;
+        LONG_PTR mustHave;
+        LONG_PTR mustNotHave;
+    };
+    const Case cases[] = {
+        {NewLabel(0, 10, 10, 440, 140, L"Tom & Jerry"), L"Static",
+         WS_VISIBLE | WS_GROUP | SS_NOPREFIX, WS_TABSTOP | SS_TYPEMASK},
+        {NewButton(1, 10, 160, 200, 30, L"Кнопка"), L"Button", WS_VISIBLE | WS_TABSTOP,
+         BS_TYPEMASK},
+        {NewCheckBox(7, 10, 50, 300, 20, L"Флажок"), L"Button",
+         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.control, nullptr);
+        SCOPED_TRACE(testing::Message() << GetDlgCtrlID(c.control));
+        EXPECT_EQ(GetParent(c.control), window_);
+        EXPECT_EQ(ClassName(c.control), c.className);
+        const LONG_PTR style = GetWindowLongPtrW(c.control, GWL_STYLE);
+        EXPECT_EQ(style & c.mustHave, c.mustHave);
+        EXPECT_EQ(style & c.mustNotHave & ~c.mustHave, 0);
+
+        LOGFONTW font{};
+        const auto handle = reinterpret_cast<HFONT>(SendMessageW(c.control, WM_GETFONT, 0, 0));
+        ASSERT_TRUE(GetObjectW(handle, sizeof(font), &font));
+        EXPECT_STREQ(font.lfFaceName, metrics.lfMessageFont.lfFaceName);
+        EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+    }
+    EXPECT_EQ(WindowText(ControlOf(window_, 0)), L"Tom & Jerry");
+    EXPECT_TRUE(ControlExists(7));
+}
+
+TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
+    NewLabel(0, 10, 10, 440, 20, L"Метка");
+    NewButton(1, 10, 40, 100, 30, L"Один");
+    NewButton(2, 120, 40, 100, 30, L"Два");
+    NewButton(3, 230, 40, 100, 30, L"Скрытая");
+    NewCheckBox(4, 10, 80, 200, 20, L"Флажок");
+    NewButton(5, 10, 110, 100, 30, L"Выключена");
+    NewButton(6, 120, 110, 100, 30, L"Шесть");
+    SetControlHidden(3, true);
+    EnableWindow(ControlOf(window_, 5), FALSE);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
+
+    struct Step {
+        bool shift;
+        int focused;
+    };
+    const Step steps[] = {
+        {false, 1}, {false, 2}, {false, 4}, {false, 6}, {false, 1},  // wraps, skips the label
+        {true, 6},  {true, 4},  {true, 2},  {true, 1},  {true, 6},
+    };
+    BYTE keys[256] = {};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = steps[i].shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        EXPECT_EQ(TakeEvents(window_), std::vector<Event>{}) << "step " << i;
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), steps[i].focused) << "step " << i;
+    }
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(ToolkitWindow, TrayIconLivesFromAddUntilRemove) {
+    UniqueIcon icon = MakeIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(AddTrayIcon(0, nullptr, icon.get()));
+    EXPECT_FALSE(AddTrayIcon(0, window_, nullptr));
+    EXPECT_FALSE(TrayIconExists(window_, 0));
+
+    ASSERT_TRUE(AddTrayIcon(0, window_, icon.get()));
+    EXPECT_TRUE(TrayIconExists(window_, 0));
+    SetTrayTooltip(0, L"Подсказка");
+    // Adding the same number again replaces the icon instead of failing.
+    EXPECT_TRUE(AddTrayIcon(0, window_, icon.get()));
+    EXPECT_TRUE(TrayIconExists(window_, 0));
+
+    RemoveTrayIcon(0);
+    EXPECT_FALSE(TrayIconExists(window_, 0));
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon.get(), &parts)) << "the caller's icon must survive";
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+}
+
+TEST_F(ToolkitWindow, ABitmapBecomesTheTrayIconWithoutBeingTaken) {
+    std::vector<DWORD> pixels(16 * 16, 0xFF2080C0);
+    UniqueGdiObject bitmap(CreateBitmap(16, 16, 1, 32, pixels.data()));
+    ASSERT_TRUE(bitmap);
+    ASSERT_TRUE(AddTrayIcon(2, window_, bitmap.get()));
+    EXPECT_TRUE(TrayIconExists(window_, 2));
+    RemoveTrayIcon(2);
+    EXPECT_FALSE(TrayIconExists(window_, 2));
+    EXPECT_EQ(GetObjectType(bitmap.get()), static_cast<DWORD>(OBJ_BITMAP));
+}
+
+TEST_F(ToolkitWindow, TrayIconComesBackWhenTheNotificationAreaIsRecreated) {
+    UniqueIcon icon = MakeIcon();
+    ASSERT_TRUE(AddTrayIcon(0, window_, icon.get()));
+    SetTrayTooltip(0, L"Подсказка");
+    DeleteTrayIconFromOutside(window_, 0);  // the shell restarted and forgot it
+    ASSERT_FALSE(TrayIconExists(window_, 0));
+
+    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(TrayIconExists(window_, 0));
+    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
+
+    // A removed icon stays removed.
+    RemoveTrayIcon(0);
+    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_FALSE(TrayIconExists(window_, 0));
+}
+
+TEST_F(ToolkitWindow, NumbersWithoutObjectsDoNothing) {
+    EXPECT_EQ(WindowHandle(5), nullptr);
+    StartWindowTimer(5, 1, 10);
+    SetWindowHidden(5, true);
+    EXPECT_FALSE(ControlExists(42));
+    EXPECT_EQ(ControlState(42), 0);
+    SetControlState(42, 1);
+    SetControlText(42, L"текст");
+    SetControlHidden(42, true);
+    SetTrayTooltip(9, L"текст");
+    RemoveTrayIcon(9);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
+}
+
+TEST(Toolkit, ReleaseLeavesNoWindowNorTrayIconBehind) {
+    ASSERT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
+    InitToolkit();
+    const HWND window = NewWindow(0, 0, 0, 200, 100, L"Окно", kWindowCaption);
+    ASSERT_NE(window, nullptr);
+    NewButton(1, 10, 10, 100, 30, L"Кнопка");
+    UniqueIcon icon = MakeIcon();
+    ASSERT_TRUE(AddTrayIcon(0, window, icon.get()));
+
+    ReleaseToolkit();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(TrayIconExists(window, 0));
+    EXPECT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
+    EXPECT_EQ(WindowHandle(0), nullptr);
+    EXPECT_FALSE(ControlExists(1));
+
+    // The layer can be set up again after a release.
+    InitToolkit();
+    EXPECT_NE(NewWindow(0, 0, 0, 200, 100, L"Окно", kWindowCaption), nullptr);
+    ReleaseToolkit();
+}
+
+TEST(TrayTooltip, KeepsTheFirst63Units) {
+    const std::wstring sixtyThree(63, L'ж');
+    struct Case {
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"Orvane PvP Launcher", L"Orvane PvP Launcher"},
+        {sixtyThree, sixtyThree},
+        {sixtyThree + L"!", sixtyThree},
+        {std::wstring(500, L'x'), std::wstring(63, L'x')},
+        // A character outside the basic plane that the cut would split is left out whole.
+        {std::wstring(62, L'a') + L"\U0001F600" + L"b", std::wstring(62, L'a')},
+        {std::wstring(61, L'a') + L"\U0001F600" + L"b", std::wstring(61, L'a') + L"\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CutTrayTooltip(c.text), c.shown) << c.text.size();
+    }
+}
+
+TEST(TabOrder, FindsTheNextEligibleControlWrappingAround) {
+    struct Case {
+        std::vector<bool> eligible;
+        int current;
+        bool backward;
+        int next;
+    };
+    const Case cases[] = {
+        {{false, true, true, false, true}, 1, false, 2},
+        {{false, true, true, false, true}, 2, false, 4},
+        {{false, true, true, false, true}, 4, false, 1},
+        {{false, true, true, false, true}, 1, true, 4},
+        {{false, true, true, false, true}, 4, true, 2},
+        {{false, true, true, false, true}, -1, false, 1},  // nothing focused yet
+        {{false, true, true, false, true}, -1, true, 4},
+        {{false, true, true, false, true}, 3, false, 4},  // focus on a hidden control
+        {{true}, 0, false, 0},
+        {{false, false}, 0, false, -1},
+        {{}, -1, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NextTabStop(c.eligible, c.current, c.backward), c.next)
+            << "current " << c.current << (c.backward ? " backward" : " forward");
+    }
+}
+
+}  // namespace test
+}  // namespace orvane
