@@ -1,5 +1,6 @@
 #pragma once
 // The tray icon records behind AddTrayIcon, SetTrayTooltip and RemoveTrayIcon.
+#include <cstddef>
 #include <string>
 #include <string_view>
 

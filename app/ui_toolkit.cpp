@@ -146,8 +146,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
         case WM_NCCREATE: {
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            const int created = *static_cast<const int*>(create->lpCreateParams);
-            SetWindowLongPtrW(window, GWLP_USERDATA, created);
+            if (const auto* created = static_cast<const int*>(create->lpCreateParams)) {
+                SetWindowLongPtrW(window, GWLP_USERDATA, *created);
+            }
             break;
         }
         case WM_COMMAND:

@@ -34,8 +34,8 @@ void ReleaseToolkit();
 
 // Opens a window with the given inner size, shown at once, and makes it the parent of
 // the controls created next. Returns its native handle or nullptr.
-HWND NewWindow(int number, int x, int y, int innerWidth, int innerHeight,
-               std::wstring_view title, unsigned options);
+HWND NewWindow(int number, int x, int y, int innerWidth, int innerHeight, std::wstring_view title,
+               unsigned options);
 void StartWindowTimer(int window, int timer, unsigned milliseconds);
 HWND WindowHandle(int window);
 // Show restores the window as it was: maximised, minimised or normal.
