@@ -1,0 +1,402 @@
+#include "lobby/batch_dispatch.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/dialogs.h"
+#include "runtime/text_encoding.h"
+#include "runtime/unique_handles.h"
+#include "settings/settings.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/window_driver.h"
+
+namespace orvane {
+namespace {
+
+using test::FileExists;
+using test::InstallStandIn;
+using test::MakeFolder;
+using test::MessageBoxAnswerer;
+using test::ReadBytes;
+using test::StandInRecord;
+using test::TempFolder;
+using test::WaitUntil;
+using test::WriteBytes;
+
+constexpr char kHostBatch[] =
+    "@echo off\r\nmednafen_p1.exe -connect -netplay.host \"127.0.0.1\" games\\rom.cue\r\n";
+constexpr char kJoinBatch[] =
+    "@echo off\r\nmednafen_p2.exe -connect -netplay.host \"127.0.0.1\" games\\rom.cue\r\n";
+
+// The boxes shown, readable in a failure: "title: text" each on a line.
+std::wstring Describe(const std::vector<test::MessageBoxInfo>& boxes) {
+    std::wstring text;
+    for (const auto& box : boxes)
+        text += box.title + L": " + box.text + L"\n";
+    return text;
+}
+
+// A downloads folder and the two emulator folders, each with the stand-in program under
+// its emulator's name and a ROM in games\, wired into the settings.
+class BatchDispatch : public testing::Test {
+  public:
+    void SetUp() override {
+        saved_ = TheSettings;
+        Prepare();
+    }
+    void TearDown() override { TheSettings = saved_; }
+
+    void Prepare() {
+        MakeFolder(downloads_);
+        for (const std::wstring& folder : {p1_, p2_})
+            MakeFolder(folder + L"games");
+        InstallStandIn(p1_ + L"mednafen_p1.exe");
+        InstallStandIn(p2_ + L"mednafen_p2.exe");
+        WriteBytes(p1_ + L"games\\rom.cue", "FILE rom.bin BINARY\r\n");
+        WriteBytes(p2_ + L"games\\rom.cue", "FILE rom.bin BINARY\r\n");
+        TheSettings.DownloadsFolder = downloads_;
+        TheSettings.P1Folder = p1_;
+        TheSettings.P2Folder = p2_;
+        TheSettings.CheckRom = 1;
+    }
+
+    // Dispatches with every message box answered; returns the boxes shown.
+    std::vector<test::MessageBoxInfo> Dispatch(const std::wstring& fileName) {
+        MessageBoxAnswerer answerer;
+        const ULONGLONG start = ::GetTickCount64();
+        DispatchBatchFile(fileName);
+        elapsedMs_ = ::GetTickCount64() - start;
+        return answerer.Seen();
+    }
+
+    // The stand-in's record once the started batch file has run it: its command line and
+    // its working folder.
+    static std::string WaitForRecord(const std::wstring& exe) {
+        WaitUntil([&] { return StandInRecord(exe).find("\n\n") != std::string::npos; });
+        return StandInRecord(exe);
+    }
+
+    static std::string WorkingFolderLine(const std::wstring& folder) {
+        std::wstring bare = folder;
+        if (!bare.empty() && bare.back() == L'\\')
+            bare.pop_back();
+        return "\n" + ToUtf8(bare) + "\n\n";
+    }
+
+    Settings saved_;
+    TempFolder root_;
+    const std::wstring downloads_ = root_ / L"Downloads\\";
+    const std::wstring p1_ = root_ / L"mednafen_p1\\";
+    const std::wstring p2_ = root_ / L"mednafen_p2\\";
+    ULONGLONG elapsedMs_ = 0;
+};
+
+TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
+    const struct {
+        const wchar_t* name;
+        const char* text;
+        bool toP1;
+    } cases[] = {
+        {L"host_x.bat", kHostBatch, true},
+        {L"Lurker_1 game.bat", kHostBatch, true},
+        {L"join_x.bat", kJoinBatch, false},
+        {L"LURKER_2.bat", kJoinBatch, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        const std::wstring folder = c.toP1 ? p1_ : p2_;
+        const std::wstring exe = folder + (c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe");
+        const std::wstring other = (c.toP1 ? p2_ : p1_) + std::wstring(c.name);
+        ::DeleteFileW((exe + L".record.txt").c_str());
+        WriteBytes(downloads_ + c.name, c.text);
+
+        EXPECT_EQ(Describe(Dispatch(c.name)), L"");
+        EXPECT_GE(elapsedMs_, 490u);  // the download is given time to settle first
+        EXPECT_FALSE(FileExists(downloads_ + c.name));
+        EXPECT_EQ(ReadBytes(folder + c.name), c.text);
+        EXPECT_FALSE(FileExists(other));
+
+        // cmd.exe ran the copy in the emulator folder, and the copy ran the emulator.
+        const std::string record = WaitForRecord(exe);
+        EXPECT_NE(record.find("-connect -netplay.host \"127.0.0.1\" games\\rom.cue"),
+                  std::string::npos)
+            << record;
+        EXPECT_NE(record.find(WorkingFolderLine(folder)), std::string::npos) << record;
+    }
+}
+
+TEST_F(BatchDispatch, AFileWithoutARoleTokenIsLeftAloneSilently) {
+    WriteBytes(downloads_ + L"lobby.bat", kHostBatch);
+    EXPECT_TRUE(Dispatch(L"lobby.bat").empty());
+    EXPECT_EQ(ReadBytes(downloads_ + L"lobby.bat"), kHostBatch);
+    EXPECT_FALSE(FileExists(p1_ + L"lobby.bat"));
+    EXPECT_FALSE(FileExists(p2_ + L"lobby.bat"));
+    EXPECT_LT(elapsedMs_, 490u);
+}
+
+// Every failed check: one error box with its own title and text, the download kept and
+// nothing copied.
+TEST_F(BatchDispatch, AFailedCheckShowsItsMessageAndKeepsTheDownload) {
+    struct Case {
+        const char* name;
+        std::string text;
+        void (*prepare)(BatchDispatch&);
+        std::wstring title;
+        std::wstring message;
+    };
+    const std::wstring m2Tail = L" в папке:\n" + p1_ + L"\nПроверьте настройки.";
+    const Case cases[] = {
+        {"no executable line", "@echo off\r\necho mednafen_p1.exe\r\n", nullptr, L"Ошибка",
+         L"Не удалось определить исполняемый файл в BAT."},
+        {"executable line only in upper case", "MEDNAFEN_P1.EXE -CONNECT games\\rom.cue\r\n",
+         nullptr, L"Ошибка", L"Не удалось определить исполняемый файл в BAT."},
+        {"executable missing", "mednafen_x.exe -connect games\\rom.cue\r\n", nullptr,
+         L"Ошибка настроек", L"Не найден файл mednafen_x.exe" + m2Tail},
+        {"executable of zero bytes", kHostBatch,
+         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"mednafen_p1.exe", ""); }, L"Ошибка настроек",
+         L"Не найден файл mednafen_p1.exe" + m2Tail},
+        {"a folder named like the executable", "emu.exe -connect games\\rom.cue\r\n",
+         [](BatchDispatch& t) { MakeFolder(t.p1_ + L"emu.exe"); }, L"Ошибка настроек",
+         L"Не найден файл emu.exe" + m2Tail},
+        {"executable name as written, quote included",
+         "\"mednafen_p1.exe\" -connect games\\rom.cue\r\n", nullptr, L"Ошибка настроек",
+         L"Не найден файл \"mednafen_p1.exe" + m2Tail},
+        {"byte-order mark before the executable",
+         "\xEF\xBB\xBFmednafen_p1.exe -connect games\\rom.cue\r\n", nullptr, L"Ошибка настроек",
+         L"Не найден файл п»їmednafen_p1.exe" + m2Tail},
+        {"executable checked before the ROM", "mednafen_x.exe -connect games\\none.cue\r\n",
+         nullptr, L"Ошибка настроек", L"Не найден файл mednafen_x.exe" + m2Tail},
+        {"no ROM reference", "mednafen_p1.exe -connect\r\n", nullptr, L"Ошибка",
+         L"Не удалось извлечь имя ROM из BAT-файла."},
+        {"ROM missing", "mednafen_p1.exe -connect games\\none.cue\r\n", nullptr, L"Ошибка запуска",
+         L"Проверьте актуальность ромов с помощью Updater.exe"},
+        {"ROM of zero bytes", kHostBatch,
+         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"games\\rom.cue", ""); }, L"Ошибка запуска",
+         L"Проверьте актуальность ромов с помощью Updater.exe"},
+        {"ROM name a wildcard", "mednafen_p1.exe -connect games\\*\r\n", nullptr, L"Ошибка запуска",
+         L"Проверьте актуальность ромов с помощью Updater.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();  // a fresh executable and ROM for each case
+        const std::wstring name = L"host_check.bat";
+        WriteBytes(downloads_ + name, c.text);
+        if (c.prepare)
+            c.prepare(*this);
+
+        const auto boxes = Dispatch(name);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, c.title);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
+        EXPECT_EQ(ReadBytes(downloads_ + name), c.text);
+        EXPECT_FALSE(FileExists(p1_ + name));
+    }
+}
+
+TEST_F(BatchDispatch, ADownloadStillHeldByAnotherProgramGivesTheExecutableMessage) {
+    const std::wstring name = L"host_held.bat";
+    WriteBytes(downloads_ + name, kHostBatch);
+    UniqueFile browser(::CreateFileW((downloads_ + name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(browser);
+    const auto boxes = Dispatch(name);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, L"Ошибка");
+    EXPECT_EQ(boxes[0].text, L"Не удалось определить исполняемый файл в BAT.");
+    browser.reset();
+    EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+    EXPECT_FALSE(FileExists(p1_ + name));
+}
+
+TEST_F(BatchDispatch, WithRomCheckingOffTheRomIsNeitherReadNorRequired) {
+    TheSettings.CheckRom = 0;
+    const struct {
+        const wchar_t* name;
+        const char* text;
+    } cases[] = {
+        {L"host_norom.bat", "mednafen_p1.exe -connect\r\n"},
+        {L"host_missingrom.bat", "mednafen_p1.exe -connect games\\none.cue\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        WriteBytes(downloads_ + c.name, c.text);
+        EXPECT_EQ(Describe(Dispatch(c.name)), L"");
+        EXPECT_FALSE(FileExists(downloads_ + c.name));
+        EXPECT_EQ(ReadBytes(p1_ + c.name), c.text);
+    }
+}
+
+TEST_F(BatchDispatch, AnOlderCopyInTheEmulatorFolderIsReplaced) {
+    const std::wstring name = L"host_again.bat";
+    WriteBytes(p1_ + name, "@echo old copy\r\n");
+    WriteBytes(downloads_ + name, kHostBatch);
+    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+    EXPECT_FALSE(FileExists(downloads_ + name));
+    EXPECT_FALSE(WaitForRecord(p1_ + L"mednafen_p1.exe").empty());
+}
+
+TEST_F(BatchDispatch, ACopyThePlatformRefusesGivesTheCopyMessageAndKeepsTheDownload) {
+    const struct {
+        const char* name;
+        // Blocks the target; the handle returned keeps it blocked during the dispatch.
+        UniqueFile (*block)(const std::wstring& target);
+        bool mayGoThrough;  // a platform may allow the copy after all
+    } cases[] = {
+        {"folder at the target",
+         [](const std::wstring& target) {
+             MakeFolder(target);
+             return UniqueFile();
+         },
+         false},
+        {"target held open by another program",
+         [](const std::wstring& target) {
+             WriteBytes(target, "@echo running\r\n");
+             return UniqueFile(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+         },
+         false},
+        {"read-only file at the target",
+         [](const std::wstring& target) {
+             WriteBytes(target, "@echo protected\r\n");
+             ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+             return UniqueFile();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring name = L"host_blocked.bat";
+        const std::wstring target = p1_ + name;
+        WriteBytes(downloads_ + name, kHostBatch);
+        UniqueFile holder = c.block(target);
+        const auto boxes = Dispatch(name);
+        if (c.mayGoThrough && boxes.empty()) {
+            // Wine lets a copy replace a read-only file; then the copy must be whole.
+            EXPECT_EQ(ReadBytes(target), kHostBatch);
+            EXPECT_FALSE(FileExists(downloads_ + name));
+            WaitForRecord(p1_ + L"mednafen_p1.exe");
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
+            EXPECT_EQ(boxes[0].title, L"Ошибка");
+            EXPECT_EQ(boxes[0].text, L"Не удалось скопировать BAT-файл в " + p1_);
+            EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
+            EXPECT_GE(elapsedMs_, 490u);  // refused after the pause, not before
+            EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+            ::Sleep(500);
+            EXPECT_EQ(StandInRecord(p1_ + L"mednafen_p1.exe"), "");
+        }
+        holder.reset();
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        test::RemoveTree(target);
+        ::DeleteFileW(target.c_str());
+    }
+}
+
+// A hand-edited DownloadsFolder without its final "\" still names the folder the watcher
+// lists; the file beside that folder whose name the two would run together is not touched.
+TEST_F(BatchDispatch, ADownloadsFolderWithoutItsFinalSeparatorStillDispatches) {
+    const std::wstring name = L"host.bat";
+    std::wstring bare = downloads_;
+    bare.pop_back();
+    TheSettings.DownloadsFolder = bare;
+    TheSettings.P1Folder = p1_.substr(0, p1_.size() - 1);  // the emulator folders too
+    const std::string decoy = "mednafen_p1.exe -connect games\\decoy.cue\r\n";
+    WriteBytes(bare + name, decoy);  // "...\Загрузкиhost.bat"
+    WriteBytes(downloads_ + name, kHostBatch);
+
+    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+    EXPECT_FALSE(FileExists(downloads_ + name));
+    EXPECT_EQ(ReadBytes(bare + name), decoy);
+    EXPECT_NE(WaitForRecord(p1_ + L"mednafen_p1.exe").find("games\\rom.cue"), std::string::npos);
+}
+
+TEST_F(BatchDispatch, CyrillicFolderAndFileNamesAreDispatched) {
+    const std::wstring downloads = root_ / L"Загрузки\\";
+    const std::wstring name = L"host_игра.bat";
+    MakeFolder(downloads);
+    WriteBytes(downloads + name, kHostBatch);
+    if (!FileExists(downloads + name)) {
+        // Wine maps such names to the Unix locale's character set; without a generated
+        // ru_RU.UTF-8 locale it cannot create them at all.
+        GTEST_SKIP() << "this platform cannot create files with Cyrillic names";
+    }
+    TheSettings.DownloadsFolder = downloads;
+    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_FALSE(FileExists(downloads + name));
+    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+    EXPECT_NE(WaitForRecord(p1_ + L"mednafen_p1.exe").find(WorkingFolderLine(p1_)),
+              std::string::npos);
+}
+
+// Copying a file onto itself must not end with deleting it.
+TEST_F(BatchDispatch, ADownloadsFolderThatIsTheEmulatorFolderKeepsTheFile) {
+    const std::wstring name = L"host_here.bat";
+    TheSettings.DownloadsFolder = p1_;
+    WriteBytes(p1_ + name, kHostBatch);
+    Dispatch(name);
+    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+}
+
+TEST(BatchPathFor, JoinsFolderAndNameWithOneSeparator) {
+    EXPECT_EQ(BatchPathFor(L"C:\\Users\\me\\Downloads\\", L"host.bat"),
+              L"C:\\Users\\me\\Downloads\\host.bat");
+    EXPECT_EQ(BatchPathFor(L"C:\\Users\\me\\Downloads", L"host.bat"),
+              L"C:\\Users\\me\\Downloads\\host.bat");
+    EXPECT_EQ(BatchPathFor(L"D:/Downloads/", L"join.bat"), L"D:/Downloads/join.bat");
+    EXPECT_EQ(BatchPathFor(L"", L"join.bat"), L"join.bat");
+}
+
+// Odd names and odd contents never crash, hang or lose the file: it is either still in
+// the downloads folder or copied whole into the emulator folder.
+TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {
+    using namespace std::string_literals;
+    const std::string huge(5 * 1024 * 1024, 'x');
+    const struct {
+        const wchar_t* name;
+        std::string text;
+        bool dispatched;
+        bool runs;  // whether cmd.exe can run the copy under its name
+    } cases[] = {
+        {L"host_empty.bat", "", false, false},
+        {L"host_huge.bat", huge, false, false},
+        {L"host_binary.bat", "\x00\xFF\xFE\x01\x80\x9A\r\r\n\x00"s, false, false},
+        {L"host with blanks .bat", kHostBatch, true, true},
+        {L"host & echo x.bat", kHostBatch, true, true},
+        {L"host !x! bang!.bat", kHostBatch, true, true},
+        {L"host ^ (1).bat", kHostBatch, true, true},
+        // cmd.exe expands %...% in the path it is asked to run, so this copy does not run;
+        // it is still copied whole.
+        {L"host %PATH% 100%.bat", kHostBatch, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        ::DeleteFileW((p1_ + L"mednafen_p1.exe.record.txt").c_str());
+        WriteBytes(downloads_ + c.name, c.text);
+        const auto boxes = Dispatch(c.name);
+        if (c.dispatched) {
+            EXPECT_EQ(Describe(boxes), L"");
+            EXPECT_FALSE(FileExists(downloads_ + c.name));
+            EXPECT_EQ(ReadBytes(p1_ + c.name), c.text);
+            if (c.runs) {
+                const std::string record = WaitForRecord(p1_ + L"mednafen_p1.exe");
+                EXPECT_NE(record.find(WorkingFolderLine(p1_)), std::string::npos) << record;
+            }
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, L"Не удалось определить исполняемый файл в BAT.");
+            EXPECT_EQ(ReadBytes(downloads_ + c.name), c.text);
+            EXPECT_FALSE(FileExists(p1_ + c.name));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane
