@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "tests/support/file_fixtures.h"
 
@@ -29,6 +30,14 @@ LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return static_cast<LRESULT>(result);
+}
+
+// A dialog may show before it has finished initialising, and what it posts to itself then
+// must be handled before anything we post. A sent message is handled only once the
+// dialog's message loop runs, so after it returns our posts queue behind the dialog's own.
+bool WaitForMessageLoop(HWND window) {
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 15000, &ignored) != 0;
 }
 
 std::vector<HWND> TopWindows() {
@@ -95,11 +104,25 @@ HWND WaitForTopWindowWhere(DWORD processId, int timeoutMs, Test test) {
     return found;
 }
 
+// The static control that shows a message box's icon: id 0x14 on Windows; Wine gives it
+// another id, so any icon static will do.
+HWND MessageBoxIconControl(HWND box) {
+    if (HWND control = ::GetDlgItem(box, kMessageBoxIconId))
+        return control;
+    for (HWND child : Descendants(box)) {
+        if (ClassName(child) == L"Static" &&
+            (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 // The icon a message box shows, told apart by the shared system icon it was given. System
 // icons are shared within a process, so this works for boxes of this process; a box of
 // another process holds its own handle values, and then the icon stays unknown (0).
 int MessageBoxIcon(HWND box) {
-    HWND iconControl = ::GetDlgItem(box, kMessageBoxIconId);
+    HWND iconControl = MessageBoxIconControl(box);
     if (!iconControl)
         return 0;
     const auto shown = reinterpret_cast<HICON>(SendWithTimeout(iconControl, STM_GETICON, 0, 0));
@@ -223,10 +246,12 @@ std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, int timeoutMs) 
 }
 
 void PressOk(HWND dialog) {
+    WaitForMessageLoop(dialog);
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 void PressCancel(HWND dialog) {
+    WaitForMessageLoop(dialog);
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
@@ -238,32 +263,54 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 }
 
 // How the folder dialog is answered, and why this way:
-// - Under Wine the dialog's edit box is shown but its text is not read when OK is pressed:
-//   OK returns the folder selected in the tree. Windows parses the edit box text instead.
-//   So the path is both selected in the tree (BFFM_SETSELECTIONW, as Wine's own tests
-//   drive the dialog) and typed into the edit box; either platform then returns it.
+// - Under Wine the dialog shows the edit box, but OK ignores its text and returns the
+//   folder selected in the tree (typing alone gives back the preselected folder).
+//   Windows reads the edit box instead. So the path is selected in the tree with
+//   BFFM_SETSELECTIONW (as Wine's own tests drive the dialog) and then also typed into the
+//   edit box; either platform returns it.
 // - BFFM_SETSELECTIONW carries a pointer, so for a dialog of another process the path is
 //   first copied into that process.
-// - The program re-posts its own preselection shortly after the dialog opens. The dialog
-//   is found as soon as it shows, and that posted message may still be queued; a sent
-//   message would be handled before it and then undone. So the answer waits until the
-//   dialog has drained its queue before selecting.
+// - While the dialog initialises, the program selects its initial folder and posts that
+//   selection once more; under Wine the dialog is already visible then, and only the
+//   posted selection takes hold. A selection sent by us would be handled before it and
+//   then undone (seen under load). So our selection is posted once the dialog's message
+//   loop runs (WaitForMessageLoop), behind the program's post, followed by a posted
+//   EM_SETLIMITTEXT marker on the edit box. Once the marker shows, our selection has been
+//   handled; then the path is typed and OK is posted.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     if (!::IsWindow(dialog))
         return false;
-    ::Sleep(400);
-    {
-        TextInProcess text(dialog, path);
-        if (text.Address()) {
-            SendWithTimeout(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text.Address()));
+    if (!WaitForMessageLoop(dialog))
+        return false;
+    HWND edit = DescendantOfClass(dialog, L"Edit");
+    auto text = std::make_unique<TextInProcess>(dialog, path);
+    if (!text->Address())
+        return false;
+    ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
+    if (edit) {
+        const auto limit = static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0));
+        const WPARAM marker = limit > 1 ? limit - 1 : limit + 1;
+        ::PostMessageW(edit, EM_SETLIMITTEXT, marker, 0);
+        const bool handled = WaitUntil(
+            [&] {
+                return static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)) == marker;
+            },
+            15000);
+        if (!handled) {
+            // The dialog may still read the path later: leave it in place.
+            text.release();
+            return false;
         }
-    }
-    if (HWND edit = DescendantOfClass(dialog, L"Edit")) {
+        SendWithTimeout(edit, EM_SETLIMITTEXT, limit, 0);
         const std::wstring typed(path);
         SendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     }
     PressOk(dialog);
-    return WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000);
+    const bool closed =
+        WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 10000);
+    if (!closed)
+        text.release();  // as above: still in use, so never freed
+    return closed;
 }
 
 HWND ControlOf(HWND window, int id) {

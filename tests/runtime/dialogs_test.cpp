@@ -1,0 +1,166 @@
+#include "runtime/dialogs.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/window_driver.h"
+
+namespace orvane {
+namespace {
+
+using test::FolderDialogInfo;
+using test::MessageBoxInfo;
+
+// Runs the driver on a thread of its own while the dialog blocks this one, as another
+// program would see the dialog.
+template <typename Drive>
+class Driver {
+  public:
+    explicit Driver(Drive drive) : thread_(drive) {}
+    ~Driver() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
+// A plain visible top-level window of this thread.
+UniqueWindow MakeWindow(const wchar_t* title) {
+    HWND window = ::CreateWindowExW(0, L"Static", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                    200, 100, nullptr, nullptr, nullptr, nullptr);
+    return UniqueWindow(window);
+}
+
+TEST(ShowMessage, ShowsTitleTextAndIconAndReturnsTheButton) {
+    const struct {
+        unsigned flags;
+        int icon;
+    } cases[] = {{kMessageError, 16}, {kMessageInformation, 64}};
+    for (const auto& c : cases) {
+        std::optional<MessageBoxInfo> seen;
+        int result = 0;
+        {
+            Driver driver([&] {
+                seen = test::WaitForMessageBox(::GetCurrentProcessId());
+                if (seen)
+                    test::PressOk(seen->window);
+            });
+            result = ShowMessage(L"Ошибка запуска", L"Не найден файл:\nmednafen_p1.exe", c.flags);
+        }
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(seen->title, L"Ошибка запуска");
+        EXPECT_EQ(seen->text, L"Не найден файл:\nmednafen_p1.exe");
+        EXPECT_EQ(seen->icon, c.icon);
+        // Shown before any window of ours exists, the box has no owner.
+        EXPECT_EQ(seen->owner, nullptr);
+    }
+}
+
+bool BringToForeground(HWND window) {
+    return test::WaitUntil(
+        [&] {
+            ::SetForegroundWindow(window);
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ::DispatchMessageW(&message);
+            }
+            return ::GetForegroundWindow() == window;
+        },
+        5000);
+}
+
+TEST(ShowMessage, IsOwnedByTheForegroundWindowAndDisablesTheOthers) {
+    UniqueWindow main = MakeWindow(L"main");
+    UniqueWindow other = MakeWindow(L"other");
+    ASSERT_TRUE(main && other);
+
+    // Test programs running at the same time share the Wine desktop and may take the
+    // foreground between our steps; a real fault fails every attempt.
+    std::optional<MessageBoxInfo> seen;
+    bool otherEnabledMeanwhile = true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(BringToForeground(main.get()));
+        {
+            Driver driver([&] {
+                seen = test::WaitForMessageBox(::GetCurrentProcessId());
+                otherEnabledMeanwhile = ::IsWindowEnabled(other.get()) != FALSE;
+                if (seen)
+                    test::PressCancel(seen->window);
+            });
+            ShowMessage(L"Заголовок", L"Текст", kMessageInformation);
+        }
+        if (seen && seen->owner == main.get() && !otherEnabledMeanwhile)
+            break;
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->owner, main.get());
+    EXPECT_FALSE(otherEnabledMeanwhile);
+    EXPECT_TRUE(::IsWindowEnabled(other.get()));
+    EXPECT_TRUE(::IsWindowEnabled(main.get()));
+}
+
+// Shows the folder dialog here and answers it from the driver thread.
+struct FolderAnswer {
+    std::optional<FolderDialogInfo> seen;
+    std::wstring result;
+};
+
+template <typename Answer>
+FolderAnswer ChooseAnswered(std::wstring_view prompt, std::wstring_view initial, Answer answer) {
+    FolderAnswer outcome;
+    {
+        Driver driver([&] {
+            outcome.seen = test::WaitForFolderDialog(::GetCurrentProcessId());
+            if (outcome.seen)
+                answer(outcome.seen->window);
+        });
+        outcome.result = ChooseFolder(prompt, initial);
+    }
+    return outcome;
+}
+
+TEST(ChooseFolder, ReturnsThePreselectedFolderWithOneTrailingBackslash) {
+    test::TempFolder folder;
+    test::MakeFolder(folder / L"Games");
+    const std::wstring games = folder / L"Games\\";
+    const auto answered = ChooseAnswered(L"Выберите папку загрузок", games, test::PressOk);
+    ASSERT_TRUE(answered.seen);
+    EXPECT_EQ(answered.seen->prompt, L"Выберите папку загрузок");
+    EXPECT_EQ(answered.result, games);
+
+    const auto root = ChooseAnswered(L"", L"C:\\", test::PressOk);
+    EXPECT_EQ(root.result, L"C:\\");
+}
+
+TEST(ChooseFolder, ReturnsNothingWhenCancelled) {
+    test::TempFolder folder;
+    const auto answered = ChooseAnswered(L"Папка", folder.Path(), test::PressCancel);
+    ASSERT_TRUE(answered.seen);
+    EXPECT_EQ(answered.result, L"");
+}
+
+TEST(ChooseFolder, ReturnsATypedFolder) {
+    test::TempFolder folder;
+    test::MakeFolder(folder / L"mednafen_p1");
+    test::MakeFolder(folder / L"other");
+    const std::wstring typed = folder / L"mednafen_p1";
+    const auto answered = ChooseAnswered(L"Папка эмулятора", folder / L"other\\", [&](HWND dialog) {
+        EXPECT_TRUE(test::AnswerFolderDialog(dialog, typed));
+    });
+    EXPECT_EQ(answered.result, typed + L"\\");
+
+    const auto root = ChooseAnswered(L"Папка эмулятора", folder.Path(), [](HWND dialog) {
+        EXPECT_TRUE(test::AnswerFolderDialog(dialog, L"C:\\"));
+    });
+    EXPECT_EQ(root.result, L"C:\\");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,236 @@
+#include "runtime/file_services.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using test::TempFolder;
+using test::WriteBytes;
+
+// Creates folders along an absolute path of any length, one component at a time.
+void MakeLongFolder(const std::wstring& path) {
+    const std::wstring full = L"\\\\?\\" + path;
+    for (std::size_t i = 7; i <= full.size(); ++i) {
+        if (i == full.size() || full[i] == L'\\') {
+            ::CreateDirectoryW(full.substr(0, i).c_str(), nullptr);
+        }
+    }
+}
+
+// The first drive letter that names no drive.
+std::wstring MissingDrive() {
+    const DWORD drives = ::GetLogicalDrives();
+    for (int letter = 'Z'; letter >= 'D'; --letter) {
+        if (!(drives & (1u << (letter - 'A'))))
+            return std::wstring(1, wchar_t(letter)) + L":";
+    }
+    return L"";
+}
+
+TEST(PathSize, TellsFilesFoldersAndMissingPaths) {
+    TempFolder folder;
+    WriteBytes(folder / L"empty.bin", "");
+    WriteBytes(folder / L"five.bin", "12345");
+    test::MakeFolder(folder / L"sub");
+    const std::wstring sub = folder / L"sub";
+
+    const struct {
+        std::wstring path;
+        std::int64_t expected;
+    } cases[] = {
+        {L"", kPathMissing},
+        {folder / L"missing.bin", kPathMissing},
+        {folder / L"missing\\five.bin", kPathMissing},
+        {folder / L"empty.bin", 0},
+        {folder / L"five.bin", 5},
+        {folder / L"five.bin\\", 5},
+        {sub, kPathFolder},
+        {sub + L"\\", kPathFolder},
+        {sub + L"/", kPathFolder},
+        {sub + L"\\/\\", kPathFolder},
+        {L"\\\\/", kPathMissing},
+        // No file is named by a wildcard; it must not be answered for a match.
+        {folder / L"five.*", kPathMissing},
+        {folder / L"fiv?.bin", kPathMissing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathSize(c.path), c.expected) << std::string(c.path.begin(), c.path.end());
+    }
+}
+
+TEST(PathSize, AnswersForDriveRoots) {
+    EXPECT_EQ(PathSize(L"C:"), kPathFolder);
+    EXPECT_EQ(PathSize(L"C:\\"), kPathFolder);
+    EXPECT_EQ(PathSize(L"c:/"), kPathFolder);
+    const std::wstring missing = MissingDrive();
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(PathSize(missing), kPathMissing);
+    EXPECT_EQ(PathSize(missing + L"\\"), kPathMissing);
+    EXPECT_EQ(PathSize(missing + L"\\games"), kPathMissing);
+}
+
+TEST(PathSize, GivesTheFullSizeOfAFileOver4GiB) {
+    TempFolder folder;
+    const std::wstring path = folder / L"big.bin";
+    const std::int64_t size = (std::int64_t{5} << 30) + 3;
+    {
+        UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        DWORD returned = 0;
+        ::DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = size;
+        ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(file.get()));
+    }
+    EXPECT_EQ(PathSize(path), size);
+}
+
+// Paths of 260 characters and more are answered for the whole path, never for a prefix.
+TEST(PathSize, AnswersLongPathsForTheWholePath) {
+    TempFolder folder;
+    // A file whose path is 259 characters, and one with one character more: a path cut
+    // short at either length would find them.
+    std::wstring file = folder.Path();
+    file += std::wstring(259 - file.size() - 4, L'f') + L".bin";
+    ASSERT_EQ(file.size(), 259u);
+    WriteBytes(file, "abc");
+    WriteBytes(L"\\\\?\\" + file + L"x", "abcd");
+    ASSERT_EQ(PathSize(file), 3);
+    EXPECT_EQ(PathSize(file + L"x"), 4);
+    EXPECT_EQ(PathSize(file + L"xxxxxxxxxx"), kPathMissing);
+    EXPECT_EQ(PathSize(file + L"\\missing.exe"), kPathMissing);
+
+    const std::wstring deep = folder.Path() + std::wstring(120, L'a') + L"\\" +
+                              std::wstring(120, L'b') + L"\\" + std::wstring(60, L'c');
+    ASSERT_GT(deep.size(), 300u);
+    MakeLongFolder(deep);
+    WriteBytes(L"\\\\?\\" + deep + L"\\game.rom", "1234567");
+    EXPECT_EQ(PathSize(deep), kPathFolder);
+    EXPECT_EQ(PathSize(deep + L"\\"), kPathFolder);
+    EXPECT_EQ(PathSize(deep + L"\\game.rom"), 7);
+    EXPECT_EQ(PathSize(deep + L"/game.rom"), 7);
+    EXPECT_EQ(PathSize(deep + L"\\game.ro"), kPathMissing);
+}
+
+TEST(LongPathForm, PrefixesOnlyPathsOf260CharactersOrMore) {
+    const std::wstring name(300, L'n');
+    const struct {
+        std::wstring path;
+        std::wstring expected;
+    } cases[] = {
+        {L"C:\\Games\\rom.bin", L"C:\\Games\\rom.bin"},
+        {L"C:\\" + std::wstring(255, L's'), L"C:\\" + std::wstring(255, L's')},
+        {L"C:\\" + name, L"\\\\?\\C:\\" + name},
+        {L"C:/x/" + name, L"\\\\?\\C:\\x\\" + name},
+        {L"C:\\x\\..\\y\\" + name, L"\\\\?\\C:\\y\\" + name},
+        {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+        {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LongPathForm(c.path), c.expected);
+    }
+
+    // A relative path is taken from the current folder.
+    wchar_t current[MAX_PATH];
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring expected = L"\\\\?\\" + std::wstring(current, n);
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    EXPECT_EQ(LongPathForm(L"sub\\" + name), expected + L"sub\\" + name);
+}
+
+TEST(CreateFolder, CreatesTheLastComponentOnly) {
+    TempFolder folder;
+    test::MakeFolder(folder / L"existing");
+    const struct {
+        std::wstring path;
+        int created;
+        std::wstring check;  // a path that is a folder afterwards ("" none)
+    } cases[] = {
+        {folder / L"plain", 1, folder / L"plain"},
+        {folder / L"blank\\ ", 1, folder / L"blank"},
+        {folder / L"mixed/ \\  /", 1, folder / L"mixed"},
+        {folder / L"existing\\", 0, folder / L"existing"},
+        {folder / L"missing\\child\\", 0, L""},
+        {L"", 0, L""},
+        {L" \\/", 0, L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CreateFolder(c.path), c.created) << std::string(c.path.begin(), c.path.end());
+        if (!c.check.empty()) {
+            EXPECT_EQ(PathSize(c.check), kPathFolder);
+        }
+    }
+    EXPECT_EQ(PathSize(folder / L"missing"), kPathMissing);
+}
+
+TEST(CreateFolder, CreatesAFolderWithALongPath) {
+    TempFolder folder;
+    const std::wstring parent = folder.Path() + std::wstring(200, L'p');
+    MakeLongFolder(parent);
+    const std::wstring child = parent + L"\\" + std::wstring(100, L'c');
+    EXPECT_EQ(CreateFolder(child + L"\\"), 1);
+    EXPECT_EQ(PathSize(child), kPathFolder);
+    // Its 260-character prefix was not created instead.
+    EXPECT_EQ(PathSize(child.substr(0, 259)), kPathMissing);
+    EXPECT_EQ(CreateFolder(child), 0);
+}
+
+TEST(CopyFileTo, ReplacesAnExistingFile) {
+    TempFolder folder;
+    WriteBytes(folder / L"source.bat", "new text");
+    WriteBytes(folder / L"target.bat", "old text that is longer");
+    EXPECT_NE(CopyFileTo(folder / L"source.bat", folder / L"target.bat"), 0);
+    EXPECT_EQ(test::ReadBytes(folder / L"target.bat"), "new text");
+    EXPECT_EQ(test::ReadBytes(folder / L"source.bat"), "new text");
+
+    EXPECT_EQ(CopyFileTo(folder / L"missing.bat", folder / L"target.bat"), 0);
+    EXPECT_EQ(test::ReadBytes(folder / L"target.bat"), "new text");
+    EXPECT_EQ(CopyFileTo(L"", folder / L"target.bat"), 0);
+    EXPECT_EQ(CopyFileTo(folder / L"source.bat", L""), 0);
+}
+
+TEST(RemoveFile, DeletesOnlyAnExistingFile) {
+    TempFolder folder;
+    WriteBytes(folder / L"gone.bat", "x");
+    EXPECT_NE(RemoveFile(folder / L"gone.bat"), 0);
+    EXPECT_FALSE(test::FileExists(folder / L"gone.bat"));
+    EXPECT_EQ(RemoveFile(folder / L"gone.bat"), 0);
+    EXPECT_EQ(RemoveFile(L""), 0);
+}
+
+TEST(IsHeldByAnotherProgram, IsTrueOnlyWhileTheFileIsHeldOpen) {
+    TempFolder folder;
+    const std::wstring path = folder / L"download.bat";
+    WriteBytes(path, "echo");
+    EXPECT_FALSE(IsHeldByAnotherProgram(path));
+    {
+        // As a browser or a scanner holds it: shared for reading only.
+        UniqueFile held(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(IsHeldByAnotherProgram(path));
+    }
+    EXPECT_FALSE(IsHeldByAnotherProgram(path));
+
+    WriteBytes(folder / L"readonly.bat", "echo");
+    ::SetFileAttributesW((folder / L"readonly.bat").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(IsHeldByAnotherProgram(folder / L"readonly.bat"));
+    EXPECT_FALSE(IsHeldByAnotherProgram(folder / L"missing.bat"));
+    EXPECT_FALSE(IsHeldByAnotherProgram(folder.Path()));
+    EXPECT_FALSE(IsHeldByAnotherProgram(L""));
+}
+
+}  // namespace
+}  // namespace orvane

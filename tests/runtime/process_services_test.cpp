@@ -1,0 +1,142 @@
+#include "runtime/process_services.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "runtime/file_services.h"
+#include "runtime/text_encoding.h"
+#include "tests/support/file_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using test::TempFolder;
+
+struct Record {
+    std::wstring commandLine;
+    std::wstring folder;
+};
+
+// The first start the stand-in recorded, once it has written it.
+std::optional<Record> WaitForRecord(const std::wstring& standIn) {
+    std::string text;
+    test::WaitUntil([&] {
+        text = test::StandInRecord(standIn);
+        return text.find("\n\n") != std::string::npos;
+    });
+    const std::size_t first = text.find('\n');
+    const std::size_t second = text.find('\n', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        return std::nullopt;
+    return Record{FromUtf8(text.substr(0, first)),
+                  FromUtf8(text.substr(first + 1, second - first - 1))};
+}
+
+std::wstring CurrentFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, buffer);
+    return std::wstring(buffer, n);
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    if (path.size() > 3 && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+TEST(BuildCommandLine, QuotesTheProgramAndAppendsParameters) {
+    const struct {
+        std::wstring program, parameters, expected;
+    } cases[] = {
+        {L"C:\\Program Files\\emu.exe", L"", L"\"C:\\Program Files\\emu.exe\""},
+        {L"cmd.exe", L"/c start https://host/index/lobby3/0-63",
+         L"\"cmd.exe\" /c start https://host/index/lobby3/0-63"},
+        {L"\"C:\\a b\\x.exe\" -v", L"", L"\"C:\\a b\\x.exe\" -v"},
+        {L"\"C:\\a b\\x.exe\"", L"-v", L"\"C:\\a b\\x.exe\" -v"},
+        // Nothing inside is escaped.
+        {L"C:\\a\\x.exe", L" \"quoted arg\"  %PATH% ",
+         L"\"C:\\a\\x.exe\"  \"quoted arg\"  %PATH% "},
+        {L"", L"", L"\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildCommandLine(c.program, c.parameters), c.expected);
+}
+
+TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
+    TempFolder folder;
+    test::MakeFolder(folder / L"emu folder");
+    const std::wstring program = folder / L"emu folder\\mednafen p1.exe";
+    test::InstallStandIn(program);
+
+    EXPECT_EQ(StartProgram(program, L"", L"", kStartAndWait), 1);
+    const auto bare = WaitForRecord(program);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->commandLine, L"\"" + program + L"\"");
+    // No working folder: the program inherits ours.
+    EXPECT_EQ(bare->folder, CurrentFolder());
+
+    ::DeleteFileW((program + L".record.txt").c_str());
+    EXPECT_EQ(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
+                           kStartAndWait | kStartHidden),
+              1);
+    const auto withParameters = WaitForRecord(program);
+    ASSERT_TRUE(withParameters);
+    EXPECT_EQ(withParameters->commandLine, L"\"" + program + L"\" -load \"games\\rom one.bin\"");
+    EXPECT_EQ(WithoutTrailingBackslash(withParameters->folder),
+              WithoutTrailingBackslash(folder.Path()));
+}
+
+// As a copied lobby batch file is run: named as the program, hidden, in its own folder,
+// without waiting.
+TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
+    TempFolder folder;
+    const std::wstring emulatorFolder = folder / L"mednafen_p2\\";
+    test::MakeFolder(emulatorFolder);
+    const std::wstring emulator = emulatorFolder + L"mednafen_p2.exe";
+    test::InstallStandIn(emulator);
+    const std::wstring batch = emulatorFolder + L"join match.bat";
+    test::WriteBytes(batch, "@echo off\r\nmednafen_p2.exe -connect games\\rom.cue\r\n");
+
+    ASSERT_EQ(StartProgram(batch, L"", emulatorFolder, kStartHidden), 1);
+    const auto record = WaitForRecord(emulator);
+    ASSERT_TRUE(record);
+    EXPECT_NE(record->commandLine.find(L"-connect games\\rom.cue"), std::wstring::npos)
+        << record->commandLine;
+    EXPECT_EQ(WithoutTrailingBackslash(record->folder), WithoutTrailingBackslash(emulatorFolder));
+}
+
+TEST(StartProgram, GivesZeroForAProgramThatCannotBeStarted) {
+    TempFolder folder;
+    EXPECT_EQ(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden), 0);
+    EXPECT_EQ(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
+                           kStartHidden | kStartAndWait),
+              0);
+    EXPECT_EQ(StartProgram(L"", L"", L"", kStartHidden), 0);
+}
+
+TEST(ReadEnvironment, ReadsValuesOfAnyLengthUnexpanded) {
+    EXPECT_EQ(ReadEnvironment(L"ORVANE_TEST_UNSET_VARIABLE"), L"");
+    EXPECT_EQ(ReadEnvironment(L""), L"");
+
+    const std::wstring value = L"%USERPROFILE%\\" + std::wstring(5000, L'v') + L"\\Загрузки";
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"ORVANE_TEST_VARIABLE", value.c_str()));
+    EXPECT_EQ(ReadEnvironment(L"ORVANE_TEST_VARIABLE"), value);
+    ::SetEnvironmentVariableW(L"ORVANE_TEST_VARIABLE", nullptr);
+    EXPECT_EQ(ReadEnvironment(L"ORVANE_TEST_VARIABLE"), L"");
+}
+
+TEST(ProgramFileName, IsTheFullPathOfTheRunningProgram) {
+    const std::wstring name = ProgramFileName();
+    ASSERT_GT(name.size(), 4u);
+    EXPECT_EQ(name.substr(name.size() - 4), L".exe");
+    EXPECT_EQ(name.rfind(L"\\\\?\\", 0), std::wstring::npos);
+    EXPECT_GT(PathSize(name), 0);
+    EXPECT_EQ(name.substr(name.rfind(L'\\') + 1), L"process_services_test.exe");
+}
+
+}  // namespace
+}  // namespace orvane
