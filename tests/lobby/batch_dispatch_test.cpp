@@ -84,7 +84,10 @@ class BatchDispatch : public testing::Test {
         std::wstring bare = folder;
         if (!bare.empty() && bare.back() == L'\\')
             bare.pop_back();
-        return "\n" + ToUtf8(bare) + "\n\n";
+        std::string line = "\n";
+        line += ToUtf8(bare);
+        line += "\n\n";
+        return line;
     }
 
     Settings saved_;
