@@ -20,11 +20,23 @@ if [ "${ORVANE_NEED_SCREENSHOTS:-0}" = 1 ]; then
     have convert || need+=(imagemagick)
 fi
 
+# Wine takes the ANSI code page (1251) and the encoding of file names from the Russian
+# locale, which must be generated for Cyrillic file names to work.
+has_locale() { locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'; }
+has_locale || { [ -f /etc/locale.gen ] || need+=(locales); }
+
+sudo=()
+[ "$(id -u)" = 0 ] || sudo=(sudo)
 if [ ${#need[@]} -gt 0 ]; then
     echo "Installing: ${need[*]}"
-    sudo=()
-    [ "$(id -u)" = 0 ] || sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" </dev/null
+fi
+if ! has_locale; then
+    echo "Generating the ru_RU.UTF-8 locale"
+    "${sudo[@]}" sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen ||
+        echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
 fi
