@@ -1,0 +1,279 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/text_encoding.h"
+#include "runtime/unique_handles.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/window_driver.h"
+
+namespace orvane {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+const std::string kMark = "\xEF\xBB\xBF";
+constexpr wchar_t kProgramFolder[] = L"C:\\Launcher\\";
+
+std::string Utf8(const std::wstring& text) {
+    return ToUtf8(text);
+}
+
+// The file exactly as a save writes it.
+std::string SavedFile(const std::wstring& downloads, const std::wstring& p1, const std::wstring& p2,
+                      const char* openBrowser, const char* checkRom) {
+    return kMark + "\r\nDownloadsFolder = " + Utf8(downloads) + "\r\nP1Folder = " + Utf8(p1) +
+           "\r\nP2Folder = " + Utf8(p2) + "\r\nOpenBrowserOnStart = " + openBrowser +
+           "\r\nCheckRom = " + checkRom + "\r\n";
+}
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    UniqueFind search(::FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!search)
+        return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search.get(), &data));
+    return names;
+}
+
+// Watches this process for the folder dialog from a thread of its own, cancels it and
+// records the prompts it saw.
+class FolderDialogWatch {
+  public:
+    FolderDialogWatch() : thread_([this] { Run(); }) {}
+    ~FolderDialogWatch() { Stop(); }
+
+    std::vector<std::wstring> Stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return prompts_;
+    }
+
+  private:
+    void Run() {
+        while (!stop_) {
+            const auto dialog = test::WaitForFolderDialog(::GetCurrentProcessId(), 100);
+            if (!dialog)
+                continue;
+            prompts_.push_back(dialog->prompt);
+            test::PressCancel(dialog->window);
+            test::WaitUntil([&] { return !::IsWindow(dialog->window); }, 5000);
+        }
+    }
+
+    std::vector<std::wstring> prompts_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Each test runs in a fresh current folder, as the launcher keeps config.ini in its own,
+// with a user profile of its own.
+class SettingsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        wchar_t buffer[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, buffer);
+        oldCurrentFolder_ = buffer;
+        oldProfile_ = Environment(L"USERPROFILE");
+        ASSERT_TRUE(::SetCurrentDirectoryW(work_.Path().c_str()));
+
+        profile_ = work_ / L"Profile";
+        downloads_ = profile_ + L"\\Downloads\\";
+        test::MakeFolder(downloads_);
+        ::SetEnvironmentVariableW(L"USERPROFILE", profile_.c_str());
+
+        ProgramFolder = kProgramFolder;
+        TheSettings = Settings{};
+    }
+
+    void TearDown() override {
+        ::SetCurrentDirectoryW(oldCurrentFolder_.c_str());
+        ::SetEnvironmentVariableW(L"USERPROFILE", oldProfile_ ? oldProfile_->c_str() : nullptr);
+    }
+
+    static std::optional<std::wstring> Environment(const wchar_t* name) {
+        wchar_t buffer[32768];
+        const DWORD n = ::GetEnvironmentVariableW(name, buffer, 32768);
+        if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return std::nullopt;
+        return std::wstring(buffer, n);
+    }
+
+    std::wstring ConfigFile() const { return work_ / L"config.ini"; }
+
+    TempFolder work_;
+    std::wstring profile_;
+    std::wstring downloads_;
+    std::wstring p1Default_ = std::wstring(kProgramFolder) + L"mednafen_p1\\";
+    std::wstring p2Default_ = std::wstring(kProgramFolder) + L"mednafen_p2\\";
+
+  private:
+    std::wstring oldCurrentFolder_;
+    std::optional<std::wstring> oldProfile_;
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaultsWithoutAsking) {
+    FolderDialogWatch watch;
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(watch.Stop().empty());
+
+    EXPECT_EQ(TheSettings.DownloadsFolder, downloads_);
+    EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(downloads_, p1Default_, p2Default_, "1", "1"));
+    EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
+}
+
+TEST_F(SettingsTest, ValidFileIsTakenAsStoredAndNotRewritten) {
+    const std::wstring stored = work_ / L"My Downloads";  // no trailing backslash
+    test::MakeFolder(stored);
+    const std::string file =
+        "; edited by hand\r\n"
+        "downloadsfolder =  " +
+        Utf8(stored) +
+        " \r\n"
+        "P2Folder = D:\\Games\\p2\r\n"
+        "OpenBrowserOnStart =\r\n"
+        "CheckRom = $1F\r\n"
+        "Extra = 1\r\n";
+    WriteBytes(ConfigFile(), file);
+
+    FolderDialogWatch watch;
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(watch.Stop().empty());
+
+    EXPECT_EQ(TheSettings.DownloadsFolder, stored);
+    EXPECT_EQ(TheSettings.P1Folder, p1Default_);
+    EXPECT_EQ(TheSettings.P2Folder, L"D:\\Games\\p2");
+    EXPECT_EQ(TheSettings.OpenBrowserOnStart, 0);
+    EXPECT_EQ(TheSettings.CheckRom, 31);
+    EXPECT_EQ(ReadBytes(ConfigFile()), file);
+}
+
+TEST_F(SettingsTest, FlagsAreParsedAndMissingOnesAreOn) {
+    struct Case {
+        const char* line;  // the OpenBrowserOnStart line, or "" for none
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"", 1},
+        {"OpenBrowserOnStart = 0\r\n", 0},
+        {"OpenBrowserOnStart = yes\r\n", 0},
+        {"OpenBrowserOnStart = -5\r\n", -5},
+        {"[Group]\r\nOpenBrowserOnStart = 0\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteBytes(ConfigFile(), "DownloadsFolder = " + Utf8(downloads_) + "\r\n" + c.line);
+        EXPECT_TRUE(LoadSettings());
+        EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.expected);
+        EXPECT_EQ(TheSettings.CheckRom, 1);
+    }
+}
+
+TEST_F(SettingsTest, VanishedDownloadsFolderIsReplacedAndThePlainFileSaved) {
+    WriteBytes(ConfigFile(),
+               "; old\r\n"
+               "DownloadsFolder = " +
+                   Utf8(work_ / L"gone\\") +
+                   "\r\n"
+                   "Extra = 2\r\n"
+                   "P1Folder = D:\\p1\\\r\n"
+                   "OpenBrowserOnStart = +7\r\n"
+                   "CheckRom = $0\r\n"
+                   "[Old]\r\n"
+                   "P2Folder = D:\\hidden\\\r\n");
+
+    FolderDialogWatch watch;
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(watch.Stop().empty());
+
+    EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
+}
+
+// Without a profile Downloads folder the user is asked; a cancelled dialog is saved as an
+// empty folder and loading fails.
+TEST_F(SettingsTest, CancelledDialogSavesAnEmptyDownloadsFolder) {
+    const auto noProfile = [] { ::SetEnvironmentVariableW(L"USERPROFILE", nullptr); };
+    const auto profileWithoutDownloads = [this] { test::RemoveTree(downloads_); };
+    for (const auto& prepare :
+         {std::function<void()>(noProfile), std::function<void()>(profileWithoutDownloads)}) {
+        prepare();
+        ::DeleteFileW(ConfigFile().c_str());
+        TheSettings = Settings{};
+
+        FolderDialogWatch watch;
+        EXPECT_FALSE(LoadSettings());
+        EXPECT_EQ(watch.Stop(), std::vector<std::wstring>{kAskDownloadsPrompt});
+
+        EXPECT_EQ(TheSettings.DownloadsFolder, L"");
+        EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(L"", p1Default_, p2Default_, "1", "1"));
+    }
+}
+
+TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
+    TheSettings = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
+    SaveSettings();
+    EXPECT_EQ(ReadBytes(ConfigFile()),
+              SavedFile(downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", "-3", "0"));
+
+    const Settings saved = TheSettings;
+    TheSettings = Settings{};
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_EQ(TheSettings.P1Folder, saved.P1Folder);
+    EXPECT_EQ(TheSettings.P2Folder, L"");  // an empty value is not the default
+    EXPECT_EQ(TheSettings.OpenBrowserOnStart, -3);
+    EXPECT_EQ(TheSettings.CheckRom, 0);
+}
+
+// A save that cannot complete keeps the old file whole and leaves nothing else behind.
+TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
+    const std::string old = SavedFile(downloads_, p1Default_, p2Default_, "1", "1");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "held open");
+        WriteBytes(ConfigFile(), old);
+        UniqueFile holder;
+        if (readOnly) {
+            ::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_READONLY);
+        } else {
+            holder.reset(::CreateFileW(ConfigFile().c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(holder);
+        }
+
+        TheSettings = {L"X:\\new\\", L"X:\\p1\\", L"X:\\p2\\", 0, 0};
+        SaveSettings();
+        holder.reset();
+        ::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        EXPECT_EQ(ReadBytes(ConfigFile()), old);
+        EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
+    }
+}
+
+TEST_F(SettingsTest, DefaultDownloadsFolderFollowsTheProfile) {
+    EXPECT_EQ(DefaultDownloadsFolder(), downloads_);
+    ::SetEnvironmentVariableW(L"USERPROFILE", L"C:\\Users\\u\\");
+    EXPECT_EQ(DefaultDownloadsFolder(), L"C:\\Users\\u\\\\Downloads\\");
+    ::SetEnvironmentVariableW(L"USERPROFILE", nullptr);
+    EXPECT_EQ(DefaultDownloadsFolder(), L"");
+}
+
+}  // namespace
+}  // namespace orvane
