@@ -81,6 +81,8 @@ bool LauncherProcess::Start(const std::wstring& programFolder, const std::wstrin
     if (!folder.empty() && folder.back() != L'\\')
         folder += L'\\';
     MakeFolder(folder);
+    if (!currentFolder.empty())
+        MakeFolder(currentFolder);
     const std::wstring exe = folder + kInstalledName;
     if (!::CopyFileW(BuiltLauncherExe().c_str(), exe.c_str(), FALSE))
         return false;
