@@ -1,0 +1,204 @@
+// The settings view's three folder buttons on the real launcher: what each asks, what it
+// saves and confirms, and how a new downloads folder is watched.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shell_state.h"
+#include "runtime/text_encoding.h"
+#include "tests/e2e/shell_fixture.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/launcher_process.h"
+#include "tests/support/window_driver.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr int kTickMs = 2000;
+
+std::string LobbyFile(std::string_view marker) {
+    return "@echo off\r\nmednafen_p1.exe -connect 127.0.0.1 " + std::string(marker) +
+           " games\\game.cue\r\n";
+}
+
+struct FolderButton {
+    int control;
+    const wchar_t* prompt;
+    const wchar_t* confirmation;
+};
+
+const FolderButton kDownloadsButton = {DownloadsFolderButton, L"Выберите папку загрузок браузера:",
+                                       L"Папка загрузок изменена на:\n"};
+const FolderButton kP1Button = {P1FolderButton,
+                                L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):",
+                                L"Папка mednafen_p1 изменена на:\n"};
+const FolderButton kP2Button = {P2FolderButton,
+                                L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):",
+                                L"Папка mednafen_p2 изменена на:\n"};
+
+// A launcher whose emulator copies are stand-ins that record each start, with the lobby
+// page switched off and the settings view shown.
+class FolderActionsE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeFolder(downloads_);
+        MakeFolder(p2_);
+        const std::wstring p1Games = program_ + L"mednafen_p1\\games\\";
+        MakeFolder(p1Games);
+        WriteBytes(p1Games + L"game.cue", "FILE \"game.bin\" BINARY\r\n");
+        InstallStandIn(program_ + L"mednafen_p1\\mednafen_p1.exe");
+        InstallStandIn(program_ + L"cmd.exe");
+    }
+
+    // config.ini as the launcher writes it, with the lobby page off and the ROM check on.
+    std::string Saved(const std::wstring& downloads, const std::wstring& p1,
+                      const std::wstring& p2) const {
+        return SettingsFileText(downloads, p1, p2, "0", "1");
+    }
+
+    void StartInSettingsView(const std::string& settingsFile) {
+        WriteBytes(SettingsFile(), settingsFile);
+        ASSERT_TRUE(launcher_.Start(program_, program_));
+        window_ = launcher_.MainWindow();
+        ASSERT_NE(window_, nullptr);
+        // The window shows before its controls are created.
+        ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window_, SettingsButton)); }));
+        Click(ControlOf(window_, SettingsButton));
+        ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window_, P1FolderButton)); }));
+    }
+
+    // Presses the button and waits for its folder dialog, checking the prompt.
+    HWND OpenDialog(const FolderButton& button) {
+        Click(ControlOf(window_, button.control));
+        const auto dialog = WaitForFolderDialog(launcher_.ProcessId());
+        if (!dialog)
+            return nullptr;
+        EXPECT_EQ(dialog->prompt, button.prompt);
+        return dialog->window;
+    }
+
+    static void WaitClosed(HWND window) {
+        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(window); }, 10000));
+    }
+
+    std::optional<MessageBoxInfo> ConfirmationOf(const FolderButton& button,
+                                                 const std::wstring& folder) {
+        auto box = MessageBox(10000);
+        if (!box) {
+            ADD_FAILURE() << "no confirmation";
+            return box;
+        }
+        EXPECT_EQ(box->title, L"Инфо");
+        EXPECT_EQ(box->text, button.confirmation + folder);
+        EXPECT_EQ(ShownIcon(*box), 64);
+        return box;
+    }
+
+    std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {
+        return WaitForMessageBox(launcher_.ProcessId(), timeoutMs);
+    }
+
+    std::string P1Record() const {
+        return StandInRecord(program_ + L"mednafen_p1\\mednafen_p1.exe");
+    }
+
+    std::wstring SettingsFile() const { return program_ + L"config.ini"; }
+
+    TempFolder root_;
+    const std::wstring program_ = root_ / L"Tarn_pvp_coop\\";
+    const std::wstring downloads_ = root_ / L"Downloads\\";
+    const std::wstring p1_ = program_ + L"mednafen_p1\\";
+    const std::wstring p2_ = program_ + L"mednafen_p2\\";
+    LauncherProcess launcher_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(FolderActionsE2eTest, CancelOrTheSameFolderChangesNothing) {
+    // Any save would drop the comment.
+    const std::string file = Saved(downloads_, p1_, p2_) + "; kept while nothing is saved\r\n";
+    StartInSettingsView(file);
+
+    for (const FolderButton& button : {kDownloadsButton, kP1Button, kP2Button}) {
+        SCOPED_TRACE(testing::PrintToString(button.prompt));
+        HWND dialog = OpenDialog(button);
+        ASSERT_NE(dialog, nullptr);
+        PressCancel(dialog);
+        WaitClosed(dialog);
+        EXPECT_FALSE(MessageBox(1000).has_value());
+
+        // The dialog opens at the folder now set; taking it as it is changes nothing.
+        dialog = OpenDialog(button);
+        ASSERT_NE(dialog, nullptr);
+        PressOk(dialog);
+        WaitClosed(dialog);
+        EXPECT_FALSE(MessageBox(1000).has_value());
+    }
+    EXPECT_EQ(ReadBytes(SettingsFile()), file);
+}
+
+TEST_F(FolderActionsE2eTest, NewEmulatorFolderIsSavedAtOnceAndConfirmed) {
+    // Stored in other letter case than the folder has on disk.
+    const std::wstring p2Upper = program_ + L"MEDNAFEN_P2\\";
+    StartInSettingsView(Saved(downloads_, p1_, p2Upper));
+    // Ticked off but not saved: the folder actions keep the flag as held.
+    Click(ControlOf(window_, CheckRomCheckBox));
+
+    const std::wstring otherP1 = root_ / L"Other p1";  // no emulator inside: still accepted
+    MakeFolder(otherP1);
+    HWND dialog = OpenDialog(kP1Button);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(AnswerFolderDialog(dialog, otherP1));
+    auto box = ConfirmationOf(kP1Button, otherP1 + L"\\");
+    ASSERT_TRUE(box.has_value());
+    // Saved before the confirmation shows.
+    EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2Upper));
+    PressOk(box->window);
+    WaitClosed(box->window);
+
+    // A difference in letter case alone counts as a change.
+    dialog = OpenDialog(kP2Button);
+    ASSERT_NE(dialog, nullptr);
+    PressOk(dialog);
+    box = ConfirmationOf(kP2Button, p2_);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2_));
+    PressOk(box->window);
+    WaitClosed(box->window);
+}
+
+TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
+    const std::wstring newDownloads = root_ / L"New downloads\\";
+    MakeFolder(newDownloads);
+    WriteBytes(newDownloads + L"host_old.bat", LobbyFile("old-file"));
+    StartInSettingsView(Saved(downloads_, p1_, p2_));
+
+    HWND dialog = OpenDialog(kDownloadsButton);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(AnswerFolderDialog(dialog, newDownloads));
+    const auto box = ConfirmationOf(kDownloadsButton, newDownloads);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(ReadBytes(SettingsFile()), Saved(newDownloads, p1_, p2_));
+    PressOk(box->window);
+    WaitClosed(box->window);
+
+    // The file that was already there is never dispatched, nor is one in the old folder.
+    WriteBytes(downloads_ + L"host_stale.bat", LobbyFile("stale-file"));
+    ::Sleep(2 * kTickMs + 500);
+    EXPECT_EQ(P1Record().find("old-file"), std::string::npos);
+    EXPECT_TRUE(FileExists(newDownloads + L"host_old.bat"));
+    EXPECT_FALSE(MessageBox(0).has_value());
+
+    WriteBytes(newDownloads + L"host_new.bat", LobbyFile("new-file"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return P1Record().find("new-file") != std::string::npos; }, 4 * kTickMs));
+    EXPECT_EQ(P1Record().find("old-file"), std::string::npos);
+    EXPECT_EQ(P1Record().find("stale-file"), std::string::npos);
+    EXPECT_TRUE(FileExists(downloads_ + L"host_stale.bat"));
+}
+
+}  // namespace
+}  // namespace orvane::test
