@@ -1,0 +1,87 @@
+// The real launcher from start to end: the refusal to run without a downloads folder,
+// and the lobby page opened at start.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/shell_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+TEST(Startup, WithoutADownloadsFolderShowsTheErrorOnlyAndExitsWithZero) {
+    ShellFixture shell;
+    // No config.ini, and a profile without a Downloads folder: the folder dialog asks.
+    const std::wstring profile = shell.Root() / L"profile";
+    MakeFolder(profile);
+    ASSERT_TRUE(shell.Start({{L"USERPROFILE", profile}}));
+    LauncherProcess& launcher = shell.Launcher();
+
+    const auto dialog = WaitForFolderDialog(launcher.ProcessId(), 20000);
+    ASSERT_TRUE(dialog.has_value());
+    PressCancel(dialog->window);
+
+    const auto box = WaitForMessageBox(launcher.ProcessId(), 10000);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, L"Ошибка");
+    EXPECT_EQ(box->text, L"Не удалось определить папку загрузок.");
+    EXPECT_EQ(ShownIcon(*box), 16);
+    EXPECT_EQ(box->owner, nullptr);
+    EXPECT_EQ(launcher.MainWindow(300), nullptr);
+
+    PressOk(box->window);
+    EXPECT_EQ(launcher.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(launcher.MainWindow(0), nullptr);
+    EXPECT_EQ(StandInRecord(shell.StandInCmd()), "");
+}
+
+TEST(Startup, OpensTheLobbyPageOnceWhenTheFlagIsOn) {
+    struct Case {
+        const char* openBrowser;  // as written in config.ini
+        int starts;
+    };
+    const Case cases[] = {{"1", 1}, {"-1", 1}, {"0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openBrowser);
+        ShellFixture shell;
+        shell.WriteSettings(c.openBrowser, "1");
+        ASSERT_TRUE(shell.Start());
+        HWND window = shell.Launcher().MainWindow();
+        ASSERT_NE(window, nullptr);
+        if (c.starts > 0) {
+            ASSERT_TRUE(WaitUntil([&] { return !StandInRecord(shell.StandInCmd()).empty(); }));
+        }
+        // Past the first scan: the page is opened at start only, never again by itself.
+        ::Sleep(2500);
+        const std::string record = StandInRecord(shell.StandInCmd());
+        EXPECT_EQ(RecordedStarts(record), c.starts) << record;
+        if (c.starts > 0) {
+            // The interpreter starts in the launcher's own current folder.
+            const std::wstring program = shell.Program();
+            const std::string folder = ToUtf8(program.substr(0, program.size() - 1));
+            EXPECT_EQ(record, std::string(kLobbyCommandLine) + "\n" + folder + "\n\n");
+        }
+        EXPECT_EQ(CheckState(ControlOf(window, 7)), c.starts > 0 ? 1 : 0);
+        PostClose(window);
+        EXPECT_EQ(shell.Launcher().WaitForExit(), std::optional<DWORD>(0));
+    }
+}
+
+TEST(Startup, TheLobbyButtonOpensThePageOnEachPress) {
+    ShellFixture shell;
+    shell.WriteSettings("0", "1");
+    ASSERT_TRUE(shell.Start());
+    HWND window = shell.Launcher().MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window, 1)); }));
+    for (int press = 1; press <= 2; ++press) {
+        Click(ControlOf(window, 1));
+        EXPECT_TRUE(
+            WaitUntil([&] { return RecordedStarts(StandInRecord(shell.StandInCmd())) == press; }));
+    }
+    const std::string record = StandInRecord(shell.StandInCmd());
+    EXPECT_EQ(record.substr(0, record.find('\n')), kLobbyCommandLine);
+    PostClose(window);
+    EXPECT_EQ(shell.Launcher().WaitForExit(), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace orvane::test
