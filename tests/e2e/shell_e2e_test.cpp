@@ -163,6 +163,7 @@ TEST_F(ShellWindow, TrayLeftPressHidesAndShowsTheWindowAsItWas) {
     PostTrayNotification(window_, 0, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil(visible, 5000));
     EXPECT_FALSE(::IsIconic(window_));
+    EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == window_; }, 5000));
 
     // Minimised by the user, hidden and shown again through the tray: still minimised.
     ::PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
