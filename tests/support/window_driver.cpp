@@ -259,6 +259,12 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
     HWND dialog = WaitForTopWindowWhere(processId, timeoutMs, IsFolderDialog);
     if (!dialog)
         return std::nullopt;
+    // Let the dialog finish initialising (prompt, tree, the program's preselection posted
+    // after its 200 ms wait; see AnswerFolderDialog), so that what is read and pressed
+    // from here on sees the dialog as the user would.
+    WaitForMessageLoop(dialog);
+    ::Sleep(400);
+    WaitForMessageLoop(dialog);
     return FolderDialogInfo{dialog, FolderDialogPrompt(dialog)};
 }
 
@@ -270,26 +276,30 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 //   edit box; either platform returns it.
 // - BFFM_SETSELECTIONW carries a pointer, so for a dialog of another process the path is
 //   first copied into that process.
-// - While the dialog initialises, the program selects its initial folder and posts that
-//   selection once more; under Wine the dialog is already visible then, and only the
-//   posted selection takes hold. A selection sent by us would be handled before it and
-//   then undone (seen under load). So our selection is posted once the dialog's message
-//   loop runs (WaitForMessageLoop), behind the program's post, followed by a posted
-//   EM_SETLIMITTEXT marker on the edit box. Once the marker shows, our selection has been
-//   handled; then the path is typed and OK is posted.
+// - While the dialog initialises, the program selects its initial folder, waits 200 ms and
+//   posts that selection once more; under Wine the dialog is already visible then, and
+//   only the posted selection takes hold. Our own selection must come after it, or it is
+//   undone (seen under load). A dialog that answers a sent message has not always left
+//   its initialisation (it may be pumping messages while it fills the tree), so our
+//   selection is posted twice, more than 200 ms apart, each followed by a posted
+//   EM_SETLIMITTEXT marker on the edit box: once the second marker shows, our selection
+//   was the last one handled. Then the path is typed and OK is posted.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
-    if (!::IsWindow(dialog))
-        return false;
-    if (!WaitForMessageLoop(dialog))
+    if (!::IsWindow(dialog) || !WaitForMessageLoop(dialog))
         return false;
     HWND edit = DescendantOfClass(dialog, L"Edit");
     auto text = std::make_unique<TextInProcess>(dialog, path);
     if (!text->Address())
         return false;
-    ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
-    if (edit) {
-        const auto limit = static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0));
-        const WPARAM marker = limit > 1 ? limit - 1 : limit + 1;
+    const auto limit =
+        edit ? static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)) : WPARAM{0};
+    for (WPARAM round = 1; round <= 2; ++round) {
+        if (round > 1)
+            ::Sleep(400);
+        ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
+        if (!edit)
+            continue;
+        const WPARAM marker = limit > 2 ? limit - round : limit + round;
         ::PostMessageW(edit, EM_SETLIMITTEXT, marker, 0);
         const bool handled = WaitUntil(
             [&] {
@@ -298,18 +308,20 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
             15000);
         if (!handled) {
             // The dialog may still read the path later: leave it in place.
-            text.release();
+            (void)text.release();
             return false;
         }
+    }
+    if (edit) {
         SendWithTimeout(edit, EM_SETLIMITTEXT, limit, 0);
         const std::wstring typed(path);
         SendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     }
-    PressOk(dialog);
+    PressOk(dialog);  // posted behind our selections, so the path is read before OK
     const bool closed =
         WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 10000);
     if (!closed)
-        text.release();  // as above: still in use, so never freed
+        (void)text.release();  // as above: still in use, so never freed
     return closed;
 }
 
