@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRepeats = 9;
+constexpr int kRepeats = 15;
 constexpr double kRatioGoal = 1.3;
 constexpr int kSizes[] = {1000, 10000, 50000};
 
@@ -23,12 +23,19 @@ std::wstring FileName(int index) {
     return name;
 }
 
-bool CreateFiles(const std::wstring& folder, int from, int to) {
-    for (int i = from; i < to; ++i) {
+// Fills the folder with count .bat files; files left by an earlier run are kept.
+bool CreateFiles(const std::wstring& folder, int count) {
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
         const HANDLE file = ::CreateFileW((folder + FileName(i)).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        if (file == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS)
+                continue;
             return false;
+        }
         DWORD written = 0;
         ::WriteFile(file, "@echo off\r\n", 11, &written, nullptr);
         ::CloseHandle(file);
@@ -70,22 +77,62 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// One row of the table: the medians for a folder of that many files.
+bool Measure(const std::wstring& folder, int size, bool& withinGoal) {
+    orvane::TheSettings.DownloadsFolder = folder;
+    orvane::SnapshotDownloads();
+    int dispatched = 0;
+    const orvane::DispatchFunction count = [&](std::wstring_view) { ++dispatched; };
+    std::size_t listed = BareListing(folder);  // warms the platform's caches for both
+    orvane::ScanDownloads(count);
+
+    std::vector<double> listing;
+    std::vector<double> tick;
+    for (int run = 0; run < kRepeats; ++run) {
+        listing.push_back(Milliseconds([&] { listed = BareListing(folder); }));
+        tick.push_back(Milliseconds([&] { orvane::ScanDownloads(count); }));
+    }
+    if (dispatched != 0 || listed != static_cast<std::size_t>(size) ||
+        orvane::SeenBatchFiles.size() != static_cast<std::size_t>(size)) {
+        std::fprintf(stderr, "unexpected listing: %zu listed, %zu seen, %d dispatched\n", listed,
+                     orvane::SeenBatchFiles.size(), dispatched);
+        return false;
+    }
+
+    const double listingMs = Median(listing);
+    const double tickMs = Median(tick);
+    const double ratio = tickMs / listingMs;
+    withinGoal = withinGoal && ratio <= kRatioGoal;
+    std::printf("%8d  %12.2f  %12.2f  %7.2f\n", size, listingMs, tickMs, ratio);
+    return true;
+}
+
 }  // namespace
 
-int main() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
+// scan_benchmark [folder]: with a folder, the files are made there once and kept for the
+// next run (creating 60,000 files takes minutes under Wine); without, in a temporary
+// folder that is removed at the end.
+int wmain(int argc, wchar_t** argv) {
+    std::wstring base;
+    const bool keep = argc > 1 && argv[1][0] != L'\0';
+    if (keep) {
+        base = argv[1];
+        if (base.back() != L'\\')
+            base += L'\\';
+    } else {
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+        if (length == 0 || length > MAX_PATH) {
+            std::fprintf(stderr, "no temporary folder\n");
+            return 1;
+        }
+        base = std::wstring(temp, length) + L"orvane-scan-benchmark-" +
+               std::to_wstring(::GetCurrentProcessId()) + L"\\";
     }
-    const std::wstring folder = std::wstring(temp, length) + L"orvane-scan-benchmark-" +
-                                std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+    if (!::CreateDirectoryW(base.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
         std::fprintf(stderr, "cannot create the benchmark folder\n");
         return 1;
     }
-    orvane::TheSettings.DownloadsFolder = folder;
 
     std::printf(
         "Watcher tick without new files vs. bare FindFirstFileW/FindNextFileW (\"*.bat\"),\n"
@@ -93,45 +140,23 @@ int main() {
         kRepeats);
     std::printf("%8s  %12s  %12s  %7s\n", "files", "listing ms", "tick ms", "ratio");
 
-    int created = 0;
+    bool ok = true;
     bool withinGoal = true;
     for (const int size : kSizes) {
-        if (!CreateFiles(folder, created, size)) {
-            std::fprintf(stderr, "cannot create the files\n");
+        const std::wstring folder = base + L"n" + std::to_wstring(size) + L"\\";
+        ok = CreateFiles(folder, size) && Measure(folder, size, withinGoal);
+        if (!keep)
             RemoveFiles(folder, size);
-            return 1;
+        if (!ok) {
+            std::fprintf(stderr, "cannot prepare or list the folder of %d files\n", size);
+            break;
         }
-        created = size;
-
-        orvane::SnapshotDownloads();
-        int dispatched = 0;
-        const orvane::DispatchFunction count = [&](std::wstring_view) { ++dispatched; };
-        std::size_t listed = BareListing(folder);  // warms the platform's caches for both
-        orvane::ScanDownloads(count);
-
-        std::vector<double> listing;
-        std::vector<double> tick;
-        for (int run = 0; run < kRepeats; ++run) {
-            listing.push_back(Milliseconds([&] { listed = BareListing(folder); }));
-            tick.push_back(Milliseconds([&] { orvane::ScanDownloads(count); }));
-        }
-        if (dispatched != 0 || listed != static_cast<std::size_t>(size) ||
-            orvane::SeenBatchFiles.size() != static_cast<std::size_t>(size)) {
-            std::fprintf(stderr, "unexpected listing: %zu listed, %zu seen, %d dispatched\n",
-                         listed, orvane::SeenBatchFiles.size(), dispatched);
-            RemoveFiles(folder, created);
-            return 1;
-        }
-
-        const double listingMs = Median(listing);
-        const double tickMs = Median(tick);
-        const double ratio = tickMs / listingMs;
-        withinGoal = withinGoal && ratio <= kRatioGoal;
-        std::printf("%8d  %12.2f  %12.2f  %7.2f\n", size, listingMs, tickMs, ratio);
     }
+    if (!keep)
+        ::RemoveDirectoryW(base.c_str());
+    if (!ok)
+        return 1;
     std::printf("\nGoal: ratio at most %.1f at every size: %s\n", kRatioGoal,
                 withinGoal ? "met" : "NOT met");
-
-    RemoveFiles(folder, created);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "lobby/downloads_watcher.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "lobby/batch_dispatch.h"
 #include "runtime/directory_scan.h"
@@ -26,6 +29,15 @@ wchar_t LowerAscii(wchar_t c) {
 bool IsStillBeingWritten(std::wstring_view fileName) {
     const std::wstring path = BatchPathFor(TheSettings.DownloadsFolder, fileName);
     return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
+}
+
+// Drops the known names that this tick did not list. The elements of SeenBatchFiles stay
+// where they are while it is searched, so they can be told apart by address.
+void KeepOnly(std::vector<const std::wstring*>& listedAgain) {
+    std::sort(listedAgain.begin(), listedAgain.end(), std::less<>());
+    std::erase_if(SeenBatchFiles, [&](const std::wstring& name) {
+        return !std::binary_search(listedAgain.begin(), listedAgain.end(), &name, std::less<>());
+    });
 }
 
 }  // namespace
@@ -67,24 +79,28 @@ void ScanDownloads(const DispatchFunction& dispatch) {
     if (TheSettings.DownloadsFolder.empty())
         return;
 
-    std::unordered_set<std::wstring> listing;
-    listing.reserve(SeenBatchFiles.size());
+    // The new list is the known names listed again plus the names handed on now. Most
+    // ticks list exactly the known names, and then the list stays as it is, untouched.
+    std::vector<const std::wstring*> listedAgain;
+    listedAgain.reserve(SeenBatchFiles.size());
+    std::unordered_set<std::wstring> handedOn;
     std::unordered_map<std::wstring, int> incomplete;
 
     // A folder that cannot be listed leaves both empty: on its return, everything in it is new.
     if (BeginScan(kScanSlot, TheSettings.DownloadsFolder, kBatchPattern)) {
+        std::wstring name;  // one buffer for every entry, so a known name costs no allocation
         while (NextEntry(kScanSlot)) {
             if (EntryKind(kScanSlot) != kEntryFile)
                 continue;
             const std::wstring_view entry = EntryName(kScanSlot);
             if (!HasBatExtension(entry))
                 continue;
-            std::wstring name(entry);
-            if (SeenBatchFiles.contains(name)) {
-                listing.insert(std::move(name));
+            name.assign(entry);
+            if (const auto known = SeenBatchFiles.find(name); known != SeenBatchFiles.end()) {
+                listedAgain.push_back(&*known);
                 continue;
             }
-            if (listing.contains(name))
+            if (handedOn.contains(name))
                 continue;  // never hand one file on twice in a tick
 
             if (IsStillBeingWritten(name)) {
@@ -94,18 +110,19 @@ void ScanDownloads(const DispatchFunction& dispatch) {
                 // Not recorded as seen, so the next tick looks at it again; a file that
                 // never fills up is still handed on in the end, once.
                 if (ticks < kIncompleteTickLimit) {
-                    incomplete.emplace(std::move(name), ticks);
+                    incomplete.emplace(name, ticks);
                     continue;
                 }
             }
             // Recorded before the dispatch, which may delete the file or wait for the user.
-            const std::wstring& recorded = *listing.insert(std::move(name)).first;
-            dispatch(recorded);
+            dispatch(*handedOn.insert(name).first);
         }
         EndScan(kScanSlot);
     }
 
-    SeenBatchFiles = std::move(listing);
+    if (listedAgain.size() != SeenBatchFiles.size())
+        KeepOnly(listedAgain);
+    SeenBatchFiles.merge(handedOn);
     IncompleteDownloads = std::move(incomplete);
 }
 

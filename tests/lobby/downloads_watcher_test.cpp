@@ -166,6 +166,22 @@ TEST_F(DownloadsWatcherTest, AFileIsNewAgainOnceATickHasMissedIt) {
     EXPECT_EQ(Tick(), Names{L"host.bat"});
 }
 
+TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
+    for (const wchar_t* name : {L"a.bat", L"b.bat", L"c.bat", L"d.bat", L"e.bat"})
+        Download(name);
+    SnapshotDownloads();
+    Remove(L"b.bat");
+    Remove(L"d.bat");
+    Download(L"f.bat");
+    EXPECT_EQ(Tick(), Names{L"f.bat"});
+    EXPECT_EQ(SeenBatchFiles,
+              (std::unordered_set<std::wstring>{L"a.bat", L"c.bat", L"e.bat", L"f.bat"}));
+
+    Download(L"d.bat");
+    EXPECT_EQ(Tick(), Names{L"d.bat"});
+    EXPECT_EQ(Tick(), Names{});
+}
+
 TEST_F(DownloadsWatcherTest, AVanishedFolderEmptiesTheListAndEverythingIsNewOnItsReturn) {
     Download(L"host_1.bat");
     Download(L"join_2.bat");
