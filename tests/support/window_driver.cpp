@@ -1,6 +1,7 @@
 #include "tests/support/window_driver.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -168,6 +169,15 @@ std::wstring FolderDialogPrompt(HWND dialog) {
     return prompt;
 }
 
+// The name the shell shows for a folder, as the dialog's edit box shows the selection.
+std::wstring DisplayName(std::wstring_view path) {
+    const std::wstring folder(path);
+    SHFILEINFOW info{};
+    if (!::SHGetFileInfoW(folder.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME))
+        return {};
+    return info.szDisplayName;
+}
+
 // A copy of the path, zero-terminated, in the address space of the dialog's process, for
 // the one message whose argument is a pointer. Freed at destruction.
 class TextInProcess {
@@ -245,14 +255,20 @@ std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, int timeoutMs) 
     return ReadMessageBox(box);
 }
 
-void PressOk(HWND dialog) {
+// Posts the button press, then waits (bounded) for the dialog to go, so that a search
+// that follows does not find the same dialog again in its last moments.
+void PressButton(HWND dialog, int button) {
     WaitForMessageLoop(dialog);
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000);
+}
+
+void PressOk(HWND dialog) {
+    PressButton(dialog, IDOK);
 }
 
 void PressCancel(HWND dialog) {
-    WaitForMessageLoop(dialog);
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    PressButton(dialog, IDCANCEL);
 }
 
 std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeoutMs) {
@@ -280,10 +296,12 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 //   posts that selection once more; under Wine the dialog is already visible then, and
 //   only the posted selection takes hold. Our own selection must come after it, or it is
 //   undone (seen under load). A dialog that answers a sent message has not always left
-//   its initialisation (it may be pumping messages while it fills the tree), so our
-//   selection is posted twice, more than 200 ms apart, each followed by a posted
-//   EM_SETLIMITTEXT marker on the edit box: once the second marker shows, our selection
-//   was the last one handled. Then the path is typed and OK is posted.
+//   its initialisation, so our selection is posted, followed by a posted EM_SETLIMITTEXT
+//   marker on the edit box, and repeated more than 200 ms later; once a marker shows,
+//   the selection before it has been handled.
+// - Under load Wine sometimes ignores a selection altogether (the edit box keeps the old
+//   name). So the rounds go on until the edit box names our folder, a dozen at most.
+//   Then the path is typed and OK is posted.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     if (!::IsWindow(dialog) || !WaitForMessageLoop(dialog))
         return false;
@@ -293,13 +311,18 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
         return false;
     const auto limit =
         edit ? static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)) : WPARAM{0};
-    for (WPARAM round = 1; round <= 2; ++round) {
+    const std::wstring before = WindowText(edit);
+    const std::wstring shown = DisplayName(path);
+    for (WPARAM round = 1; round <= 12; ++round) {
         if (round > 1)
             ::Sleep(400);
         ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
-        if (!edit)
+        if (!edit) {
+            if (round == 2)
+                break;
             continue;
-        const WPARAM marker = limit > 2 ? limit - round : limit + round;
+        }
+        const WPARAM marker = limit > 12 ? limit - round : limit + round;
         ::PostMessageW(edit, EM_SETLIMITTEXT, marker, 0);
         const bool handled = WaitUntil(
             [&] {
@@ -311,6 +334,11 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
             (void)text.release();
             return false;
         }
+        // The edit box names the selected folder; once it names ours after a second round,
+        // the selection has held.
+        const std::wstring now = WindowText(edit);
+        if (round >= 2 && (now == shown || now != before))
+            break;
     }
     if (edit) {
         SendWithTimeout(edit, EM_SETLIMITTEXT, limit, 0);
