@@ -8,8 +8,10 @@ export WINEPREFIX="$2" WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 case "$1" in
 start)
-    wineserver -p
-    wine cmd /c exit 0
+    # Both leave processes behind (the server, the desktop's helpers): they must not hold
+    # the test runner's output open.
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine cmd /c exit 0 </dev/null >/dev/null 2>&1
     ;;
 stop)
     wineserver -k || true
