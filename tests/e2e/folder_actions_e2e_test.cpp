@@ -18,6 +18,7 @@ namespace orvane::test {
 namespace {
 
 constexpr int kTickMs = 2000;
+constexpr int kDialogSettleMs = 1000;
 
 // config.ini as the launcher writes it.
 std::string SettingsFileText(const std::wstring& downloads, const std::wstring& p1,
@@ -87,6 +88,13 @@ class FolderActionsE2eTest : public ::testing::Test {
             return nullptr;
         EXPECT_EQ(dialog->prompt, button.prompt);
         return dialog->window;
+    }
+
+    // The dialog selects its initial folder once more shortly after it opens; an answer
+    // given before that would be overridden.
+    static bool Answer(HWND dialog, const std::wstring& folder) {
+        ::Sleep(kDialogSettleMs);
+        return AnswerFolderDialog(dialog, folder);
     }
 
     static void WaitClosed(HWND window) {
@@ -160,7 +168,7 @@ TEST_F(FolderActionsE2eTest, NewEmulatorFolderIsSavedAtOnceAndConfirmed) {
     MakeFolder(otherP1);
     HWND dialog = OpenDialog(kP1Button);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(AnswerFolderDialog(dialog, otherP1));
+    ASSERT_TRUE(Answer(dialog, otherP1));
     auto box = ConfirmationOf(kP1Button, otherP1 + L"\\");
     ASSERT_TRUE(box.has_value());
     // Saved before the confirmation shows.
@@ -187,7 +195,7 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
 
     HWND dialog = OpenDialog(kDownloadsButton);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(AnswerFolderDialog(dialog, newDownloads));
+    ASSERT_TRUE(Answer(dialog, newDownloads));
     const auto box = ConfirmationOf(kDownloadsButton, newDownloads);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(newDownloads, p1_, p2_));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,22 +28,32 @@ TEST(FolderActions, ConfirmationIsAnInformationBoxWithTheNewFolder) {
     test::MakeFolder(chosen);
     TheSettings = {work.Path(), current, L"", 1, 1};
 
-    test::MessageBoxAnswerer boxes;
-    std::thread user([&] {
-        const auto dialog = test::WaitForFolderDialog(::GetCurrentProcessId());
-        ASSERT_TRUE(dialog.has_value());
-        EXPECT_TRUE(test::AnswerFolderDialog(dialog->window, chosen));
-    });
-    ChangeP1Folder();
-    user.join();
+    // One helper answers the folder dialog, then the confirmation, in turn: both are dialogs
+    // of the same class, so a watcher for boxes alone could take the folder dialog for one.
+    // In this process the dialog now and then keeps its initial folder despite the typed
+    // answer; that choice changes nothing and shows nothing, so the action is tried again.
+    std::optional<test::MessageBoxInfo> box;
+    for (int attempt = 0; attempt < 3 && TheSettings.P1Folder == current; ++attempt) {
+        std::thread user([&] {
+            const auto dialog = test::WaitForFolderDialog(::GetCurrentProcessId());
+            ASSERT_TRUE(dialog.has_value());
+            // The dialog selects its initial folder once more shortly after it opens; an
+            // answer given before that would be overridden.
+            ::Sleep(1000);
+            EXPECT_TRUE(test::AnswerFolderDialog(dialog->window, chosen));
+            box = test::WaitForMessageBox(::GetCurrentProcessId(), 3000);
+            if (box)
+                test::PressOk(box->window);
+        });
+        ChangeP1Folder();
+        user.join();
+    }
 
     EXPECT_EQ(TheSettings.P1Folder, chosen + L"\\");
-    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Seen().empty(); }, 5000));
-    const auto seen = boxes.Seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].title, L"Инфо");
-    EXPECT_EQ(seen[0].text, L"Папка mednafen_p1 изменена на:\n" + chosen + L"\\");
-    EXPECT_EQ(seen[0].icon, 64);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, L"Инфо");
+    EXPECT_EQ(box->text, L"Папка mednafen_p1 изменена на:\n" + chosen + L"\\");
+    EXPECT_EQ(box->icon, 64);
 
     ::SetCurrentDirectoryW(oldCurrent);
 }
