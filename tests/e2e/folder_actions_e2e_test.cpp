@@ -90,29 +90,34 @@ class FolderActionsE2eTest : public ::testing::Test {
         return dialog->window;
     }
 
-    // The dialog selects its initial folder once more shortly after it opens; an answer
-    // given before that would be overridden.
-    static bool Answer(HWND dialog, const std::wstring& folder) {
-        ::Sleep(kDialogSettleMs);
-        return AnswerFolderDialog(dialog, folder);
+    // Presses the button and types the folder into its dialog; returns the confirmation.
+    // The dialog selects its initial folder once more shortly after it opens, so the answer
+    // waits for that; under load it now and then still keeps the initial folder, a choice
+    // that changes nothing and shows nothing, and then the button is pressed again.
+    std::optional<MessageBoxInfo> ChooseNewFolder(const FolderButton& button,
+                                                  const std::wstring& folder) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            HWND dialog = OpenDialog(button);
+            if (!dialog)
+                break;
+            ::Sleep(kDialogSettleMs);
+            EXPECT_TRUE(AnswerFolderDialog(dialog, folder));
+            if (MessageBox(5000).has_value())
+                return MessageBox(0);
+        }
+        return std::nullopt;
     }
 
     static void WaitClosed(HWND window) {
         EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(window); }, 10000));
     }
 
-    std::optional<MessageBoxInfo> ConfirmationOf(const FolderButton& button,
-                                                 const std::wstring& folder) {
-        auto box = MessageBox(10000);
-        if (!box) {
-            ADD_FAILURE() << "no confirmation";
-            return box;
-        }
-        EXPECT_EQ(box->title, L"Инфо");
-        EXPECT_EQ(box->text, button.confirmation + folder);
+    static void ExpectConfirmation(const MessageBoxInfo& box, const FolderButton& button,
+                                   const std::wstring& folder) {
+        EXPECT_EQ(box.title, L"Инфо");
+        EXPECT_EQ(box.text, button.confirmation + folder);
         // The icon of another process's box is known only when the driver can tell it.
-        EXPECT_TRUE(box->icon == 0 || box->icon == 64) << box->icon;
-        return box;
+        EXPECT_TRUE(box.icon == 0 || box.icon == 64) << box.icon;
     }
 
     std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {
@@ -166,22 +171,21 @@ TEST_F(FolderActionsE2eTest, NewEmulatorFolderIsSavedAtOnceAndConfirmed) {
 
     const std::wstring otherP1 = root_ / L"Other p1";  // no emulator inside: still accepted
     MakeFolder(otherP1);
-    HWND dialog = OpenDialog(kP1Button);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(Answer(dialog, otherP1));
-    auto box = ConfirmationOf(kP1Button, otherP1 + L"\\");
+    auto box = ChooseNewFolder(kP1Button, otherP1);
     ASSERT_TRUE(box.has_value());
+    ExpectConfirmation(*box, kP1Button, otherP1 + L"\\");
     // Saved before the confirmation shows.
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2Upper));
     PressOk(box->window);
     WaitClosed(box->window);
 
     // A difference in letter case alone counts as a change.
-    dialog = OpenDialog(kP2Button);
+    HWND dialog = OpenDialog(kP2Button);
     ASSERT_NE(dialog, nullptr);
     PressOk(dialog);
-    box = ConfirmationOf(kP2Button, p2_);
+    box = MessageBox(10000);
     ASSERT_TRUE(box.has_value());
+    ExpectConfirmation(*box, kP2Button, p2_);
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2_));
     PressOk(box->window);
     WaitClosed(box->window);
@@ -193,11 +197,9 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     WriteBytes(newDownloads + L"host_old.bat", LobbyFile("old-file"));
     StartInSettingsView(Saved(downloads_, p1_, p2_));
 
-    HWND dialog = OpenDialog(kDownloadsButton);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(Answer(dialog, newDownloads));
-    const auto box = ConfirmationOf(kDownloadsButton, newDownloads);
+    const auto box = ChooseNewFolder(kDownloadsButton, newDownloads);
     ASSERT_TRUE(box.has_value());
+    ExpectConfirmation(*box, kDownloadsButton, newDownloads);
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(newDownloads, p1_, p2_));
     PressOk(box->window);
     WaitClosed(box->window);
