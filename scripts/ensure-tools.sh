@@ -10,6 +10,8 @@ have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have wine || need+=(wine wine64)
+# Wine's own fonts: without Marlett the caption buttons show letters instead of symbols.
+[ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 have xvfb-run || need+=(xvfb xauth)
 have python3 || need+=(python3)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)

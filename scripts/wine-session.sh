@@ -8,10 +8,14 @@ export WINEPREFIX="$2" WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 case "$1" in
 start)
-    # Both leave processes behind (the server, the desktop's helpers): they must not hold
-    # the test runner's output open.
+    # These leave processes behind (the server, the services, the desktop process that also
+    # hosts the tray): started here with their output elsewhere, so that none of them is
+    # started later by a test program and holds that test's output open until the end.
     wineserver -p </dev/null >/dev/null 2>&1
     wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+    if [ -n "${DISPLAY:-}" ]; then
+        wine rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+    fi
     ;;
 stop)
     wineserver -k || true
