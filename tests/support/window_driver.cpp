@@ -335,9 +335,10 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
             return false;
         }
         // The edit box names the selected folder; once it names ours after a second round,
-        // the selection has held.
+        // the selection has held. Only when the shell has no name for the path does any
+        // change count: the dialog's own late preselection also changes the text.
         const std::wstring now = WindowText(edit);
-        if (round >= 2 && (now == shown || now != before))
+        if (round >= 2 && (shown.empty() ? now != before : now == shown))
             break;
     }
     if (edit) {
