@@ -11,7 +11,7 @@ start)
     # These leave processes behind (the server, the services, the desktop process that also
     # hosts the tray): started here with their output elsewhere, so that none of them is
     # started later by a test program and holds that test's output open until the end.
-    wineserver -p </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # one may already be running
     wine cmd /c exit 0 </dev/null >/dev/null 2>&1
     if [ -n "${DISPLAY:-}" ]; then
         wine rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
