@@ -9,7 +9,6 @@
 #include "app/ui_toolkit.h"
 #include "lobby/downloads_watcher.h"
 #include "runtime/dialogs.h"
-#include "runtime/integer_text.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "runtime/text_file_reader.h"
@@ -26,33 +25,14 @@ namespace {
 constexpr int kInnerWidth = 460;
 constexpr int kInnerHeight = 220;
 
-// Whether config.ini now holds exactly the settings in memory. SaveSettings keeps quiet
-// when the file cannot be written, so the save button reads the file back before it
-// tells the user that the settings were saved.
-bool SettingsFileHoldsSettings() {
-    if (!OpenExisting(kSettingsFileName))
-        return false;
-    const Settings& s = TheSettings;
-    // A value that cannot be a stored one, so that a missing key never matches.
-    constexpr wchar_t kMissing[] = L"\n";
-    const bool same =
-        GetString(L"DownloadsFolder", kMissing) == s.DownloadsFolder &&
-        GetString(L"P1Folder", kMissing) == s.P1Folder &&
-        GetString(L"P2Folder", kMissing) == s.P2Folder &&
-        GetString(L"OpenBrowserOnStart", kMissing) == FormatInteger(s.OpenBrowserOnStart) &&
-        GetString(L"CheckRom", kMissing) == FormatInteger(s.CheckRom);
-    CloseCurrent();
-    return same;
-}
-
 void Save() {
     TheSettings.OpenBrowserOnStart = ControlState(OpenBrowserCheckBox);
     TheSettings.CheckRom = ControlState(CheckRomCheckBox);
-    SaveSettings();
-    if (SettingsFileHoldsSettings()) {
+    // Telling the user "saved" when the file could not be written would be a lie: the
+    // values then hold only until the program ends.
+    if (SaveSettings()) {
         ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
     } else {
-        // The new values still hold until the program ends.
         ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
     }
 }

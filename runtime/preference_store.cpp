@@ -133,13 +133,13 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 }
 
 // Writes the entries to the replacement file and moves it over the file. On any failure the
-// old file stays as it was and the replacement is removed. Failures are not reported.
-void WriteBack(PreferenceFile& store) {
+// old file stays as it was and the replacement is removed. True when the file was replaced.
+bool WriteBack(PreferenceFile& store) {
     store.file.reset();  // our own read handle would block the replacing move
     if (!store.replacement) {
         DWORD attributes = INVALID_FILE_ATTRIBUTES;
         if (!TargetIsWritable(store.name, attributes) || !CreateReplacement(store, attributes)) {
-            return;
+            return false;
         }
     }
     const bool written = WriteAll(store.replacement.get(), FormatPreferenceText(store.entries));
@@ -152,13 +152,13 @@ void WriteBack(PreferenceFile& store) {
     if (!moved) {
         RetryWhileBusy([&] { return ::DeleteFileW(store.replacementName.c_str()) != FALSE; });
     }
+    return moved;
 }
 
-void Close(PreferenceFile& store) {
+bool Close(PreferenceFile& store) {
     if (!store.open)
-        return;
-    if (store.modified)
-        WriteBack(store);
+        return true;
+    const bool written = !store.modified || WriteBack(store);
     store.file.reset();
     store.replacement.reset();
     store.replacementName.clear();
@@ -166,6 +166,7 @@ void Close(PreferenceFile& store) {
     store.name.clear();
     store.modified = false;
     store.open = false;
+    return written;
 }
 
 PreferenceFile::~PreferenceFile() {
@@ -226,8 +227,8 @@ std::wstring GetString(std::wstring_view key, std::wstring_view fallback) {
     return value;
 }
 
-void CloseCurrent() {
-    Close(Store());
+bool CloseCurrent() {
+    return Close(Store());
 }
 
 bool CreateNew(std::wstring_view fileName) {

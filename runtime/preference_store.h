@@ -12,8 +12,9 @@ bool OpenExisting(std::wstring_view fileName);
 // The key's value (trimmed of blanks and tabs), or the fallback unchanged.
 std::wstring GetString(std::wstring_view key, std::wstring_view fallback);
 
-// Writes a created file back (if modified) and releases it.
-void CloseCurrent();
+// Writes a created file back (if modified) and releases it. False when a modified file
+// could not be written; the old file then stays as it was.
+bool CloseCurrent();
 
 // Closes the current file, then starts a new one to be written at CloseCurrent. Returns
 // false when the file could not be written (read-only file, folder without write access).

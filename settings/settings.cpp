@@ -44,15 +44,15 @@ void ReadSettings() {
     SaveSettings();
 }
 
-void SaveSettings() {
+bool SaveSettings() {
     if (!CreateNew(kSettingsFileName))
-        return;
+        return false;
     PutString(L"DownloadsFolder", TheSettings.DownloadsFolder);
     PutString(L"P1Folder", TheSettings.P1Folder);
     PutString(L"P2Folder", TheSettings.P2Folder);
     PutString(L"OpenBrowserOnStart", FormatInteger(TheSettings.OpenBrowserOnStart));
     PutString(L"CheckRom", FormatInteger(TheSettings.CheckRom));
-    CloseCurrent();
+    return CloseCurrent();
 }
 
 std::wstring DefaultDownloadsFolder() {

@@ -28,8 +28,9 @@ inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку �
 bool LoadSettings();
 void ReadSettings();
 
-// Writes the five keys. Failures are silent: the old file stays as it was.
-void SaveSettings();
+// Writes the five keys. False when the file could not be written; the old file then stays
+// as it was. Most callers go on regardless: the values hold until the program ends.
+bool SaveSettings();
 
 // USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
 std::wstring DefaultDownloadsFolder();

@@ -14,27 +14,13 @@
 namespace orvane {
 namespace {
 
+using test::FolderEntries;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
 const std::string kMark = "\xEF\xBB\xBF";
 const std::wstring kFallback = L"<fallback>";
-
-// Names of the entries in a folder, to show that no replacement file is left behind.
-std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    UniqueFind search(::FindFirstFileW((folder + L"*").c_str(), &data));
-    if (!search)
-        return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (::FindNextFileW(search.get(), &data));
-    return names;
-}
 
 UniqueFile HoldOpen(const std::wstring& path, DWORD share) {
     return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -213,7 +199,7 @@ TEST(PreferenceStore, FileHeldByAnotherProgramKeepsItsOldText) {
 
         if (CreateNew(file)) {
             PutString(L"A", L"2");
-            CloseCurrent();
+            EXPECT_FALSE(CloseCurrent()) << "a save that did not happen must not count as one";
         }
 
         holder.reset();
@@ -236,7 +222,7 @@ TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
         ::Sleep(40);
         holder.reset();
     });
-    CloseCurrent();
+    EXPECT_TRUE(CloseCurrent());
     scanner.join();
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");

@@ -19,6 +19,7 @@
 namespace orvane {
 namespace {
 
+using test::FolderEntries;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
@@ -36,20 +37,6 @@ std::string SavedFile(const std::wstring& downloads, const std::wstring& p1, con
     return kMark + "\r\nDownloadsFolder = " + Utf8(downloads) + "\r\nP1Folder = " + Utf8(p1) +
            "\r\nP2Folder = " + Utf8(p2) + "\r\nOpenBrowserOnStart = " + openBrowser +
            "\r\nCheckRom = " + checkRom + "\r\n";
-}
-
-std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    UniqueFind search(::FindFirstFileW((folder + L"*").c_str(), &data));
-    if (!search)
-        return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (::FindNextFileW(search.get(), &data));
-    return names;
 }
 
 // Watches this process for the folder dialog from a thread of its own, cancels it and

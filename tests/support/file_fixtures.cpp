@@ -16,7 +16,8 @@ std::wstring TempRoot() {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
     std::wstring root(buffer, n);
-    if (root.empty() || root.back() != L'\\') root += L'\\';
+    if (root.empty() || root.back() != L'\\')
+        root += L'\\';
     return root;
 }
 
@@ -28,11 +29,14 @@ TempFolder::TempFolder() {
     for (;;) {
         path_ = root + L"orvane-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                 std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(counter++) + L"\\";
-        if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
+        if (::CreateDirectoryW(path_.c_str(), nullptr))
+            break;
     }
 }
 
-TempFolder::~TempFolder() { RemoveTree(path_); }
+TempFolder::~TempFolder() {
+    RemoveTree(path_);
+}
 
 std::wstring TempFolder::operator/(std::wstring_view relative) const {
     return path_ + std::wstring(relative);
@@ -41,7 +45,8 @@ std::wstring TempFolder::operator/(std::wstring_view relative) const {
 void WriteBytes(const std::wstring& path, std::string_view bytes) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    if (!file)
+        return;
     DWORD written = 0;
     if (!bytes.empty()) {
         ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -52,7 +57,8 @@ std::string ReadBytes(const std::wstring& path) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
+    if (!file)
+        return {};
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -77,13 +83,15 @@ void MakeFolder(const std::wstring& path) {
 
 void RemoveTree(const std::wstring& path) {
     std::wstring folder = path;
-    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    if (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
     WIN32_FIND_DATAW data;
     UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
     if (find) {
         do {
             const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
+            if (name == L"." || name == L"..")
+                continue;
             const std::wstring child = folder + L"\\" + name;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
@@ -98,16 +106,37 @@ void RemoveTree(const std::wstring& path) {
     ::RemoveDirectoryW(folder.c_str());
 }
 
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+    std::wstring pattern = folder;
+    if (!pattern.empty() && pattern.back() != L'\\')
+        pattern += L'\\';
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    UniqueFind search(::FindFirstFileW((pattern + L"*").c_str(), &data));
+    if (!search)
+        return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search.get(), &data));
+    return names;
+}
+
 std::wstring WindowsPathOf(std::string_view buildPath) {
     std::wstring path = FromUtf8(buildPath);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    if (!path.empty() && path[0] == L'/')
+        path = L"Z:" + path;
     for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
+        if (c == L'/')
+            c = L'\\';
     }
     return path;
 }
 
-std::wstring StandInExe() { return WindowsPathOf(ORVANE_STAND_IN_EXE); }
+std::wstring StandInExe() {
+    return WindowsPathOf(ORVANE_STAND_IN_EXE);
+}
 
 void InstallStandIn(const std::wstring& targetPath) {
     ::CopyFileW(StandInExe().c_str(), targetPath.c_str(), FALSE);

@@ -2,12 +2,13 @@
 // Temporary folders and whole-file helpers for tests that work on real files.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::test {
 
 // A fresh, empty folder under the temporary folder, removed with its contents at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -18,7 +19,7 @@ public:
     // Path() + relative.
     std::wstring operator/(std::wstring_view relative) const;
 
-private:
+  private:
     std::wstring path_;
 };
 
@@ -27,6 +28,10 @@ std::string ReadBytes(const std::wstring& path);  // "" when the file cannot be 
 bool FileExists(const std::wstring& path);
 void MakeFolder(const std::wstring& path);  // with missing parents
 void RemoveTree(const std::wstring& path);
+
+// The names of the entries in a folder (without "." and ".."), in listing order; shows,
+// for example, that no temporary file was left behind.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 
 // A build-tree path as the Windows program sees it (Unix paths map to drive Z: under Wine).
 std::wstring WindowsPathOf(std::string_view buildPath);
