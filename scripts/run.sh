@@ -49,10 +49,17 @@ printf '\xEF\xBB\xBF\r\nDownloadsFolder = %s\\\r\nOpenBrowserOnStart = 0\r\nChec
 echo "Demo folder: $demo"
 (cd "$program" && exec "$wine_run" OrvanePvPLauncher.exe) &
 launcher=$!
-trap 'kill $launcher 2>/dev/null; wait $launcher 2>/dev/null || true' EXIT
+stop_launcher() {
+    kill "$launcher" 2>/dev/null
+    wait "$launcher" 2>/dev/null || true
+    # The desktop helpers go too, before a virtual screen closes under them.
+    WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true
+}
+trap stop_launcher EXIT
 sleep 4
 
 lobby_file=host_demo.bat
+dropped=$(date +%s%N)
 printf '@echo off\r\nmednafen_p1.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n' \
     > "$downloads/$lobby_file"
 echo "Dropped the lobby file $lobby_file into $(winpath "$downloads")"
@@ -66,7 +73,10 @@ if [ ! -s "$record" ]; then
     echo "Nothing was launched within 30 s." >&2
     exit 1
 fi
+started=$(date +%s%N)
 { IFS= read -r command; IFS= read -r folder; } < "$record"
+echo "The emulator was started $(( (started - dropped) / 1000000 )) ms after the file arrived" \
+    "(the launcher looks every 2000 ms and waits 500 ms before the copy)."
 echo "Launched: $(winpath "$program/mednafen_p1/$lobby_file") (copied from the downloads folder, run hidden)"
 echo "  the batch file started: $command"
 echo "  working folder:         $folder"
