@@ -300,7 +300,8 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 //   marker on the edit box, and repeated more than 200 ms later; once a marker shows,
 //   the selection before it has been handled.
 // - Under load Wine sometimes ignores a selection altogether (the edit box keeps the old
-//   name). So the rounds go on until the edit box names our folder, a dozen at most.
+//   name), or a late preselection undoes it. So the rounds go on until the edit box names
+//   our folder and still names it 600 ms later, two dozen rounds at most.
 //   Then the path is typed and OK is posted.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     if (!::IsWindow(dialog) || !WaitForMessageLoop(dialog))
@@ -313,7 +314,7 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
         edit ? static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)) : WPARAM{0};
     const std::wstring before = WindowText(edit);
     const std::wstring shown = DisplayName(path);
-    for (WPARAM round = 1; round <= 12; ++round) {
+    for (WPARAM round = 1; round <= 24; ++round) {
         if (round > 1)
             ::Sleep(400);
         ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
@@ -338,8 +339,13 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
         // the selection has held. Only when the shell has no name for the path does any
         // change count: the dialog's own late preselection also changes the text.
         const std::wstring now = WindowText(edit);
-        if (round >= 2 && (shown.empty() ? now != before : now == shown))
-            break;
+        if (round >= 2 && (shown.empty() ? now != before : now == shown)) {
+            // A late selection of the dialog's own may still be on its way: only a
+            // selection that is still there a moment later has held.
+            ::Sleep(600);
+            if (shown.empty() || WindowText(edit) == shown)
+                break;
+        }
     }
     if (edit) {
         SendWithTimeout(edit, EM_SETLIMITTEXT, limit, 0);
