@@ -101,7 +101,8 @@ class FolderActionsE2eTest : public ::testing::Test {
             if (!dialog)
                 break;
             ::Sleep(kDialogSettleMs);
-            EXPECT_TRUE(AnswerFolderDialog(dialog, folder));
+            if (!AnswerFolderDialog(dialog, folder))
+                continue;  // cancelled: nothing changed, ask again
             if (MessageBox(5000).has_value())
                 return MessageBox(0);
         }

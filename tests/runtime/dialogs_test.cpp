@@ -146,20 +146,29 @@ TEST(ChooseFolder, ReturnsNothingWhenCancelled) {
     EXPECT_EQ(answered.result, L"");
 }
 
+// Asks for a folder and answers with `path`. Wine's dialog now and then will not take a
+// selection (seen on the first dialog of a fresh Wine session); the driver then cancels
+// and says so, and the question is asked again.
+FolderAnswer ChooseTyped(std::wstring_view prompt, std::wstring_view initial,
+                         const std::wstring& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool taken = false;
+        FolderAnswer answered = ChooseAnswered(
+            prompt, initial, [&](HWND dialog) { taken = test::AnswerFolderDialog(dialog, path); });
+        if (taken)
+            return answered;
+    }
+    ADD_FAILURE() << "the folder dialog never took " << testing::PrintToString(path);
+    return {};
+}
+
 TEST(ChooseFolder, ReturnsATypedFolder) {
     test::TempFolder folder;
     test::MakeFolder(folder / L"mednafen_p1");
     test::MakeFolder(folder / L"other");
     const std::wstring typed = folder / L"mednafen_p1";
-    const auto answered = ChooseAnswered(L"Папка эмулятора", folder / L"other\\", [&](HWND dialog) {
-        EXPECT_TRUE(test::AnswerFolderDialog(dialog, typed));
-    });
-    EXPECT_EQ(answered.result, typed + L"\\");
-
-    const auto root = ChooseAnswered(L"Папка эмулятора", folder.Path(), [](HWND dialog) {
-        EXPECT_TRUE(test::AnswerFolderDialog(dialog, L"C:\\"));
-    });
-    EXPECT_EQ(root.result, L"C:\\");
+    EXPECT_EQ(ChooseTyped(L"Папка эмулятора", folder / L"other\\", typed).result, typed + L"\\");
+    EXPECT_EQ(ChooseTyped(L"Папка эмулятора", folder.Path(), L"C:\\").result, L"C:\\");
 }
 
 }  // namespace

@@ -301,8 +301,10 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 //   the selection before it has been handled.
 // - Under load Wine sometimes ignores a selection altogether (the edit box keeps the old
 //   name), or a late preselection undoes it. So the rounds go on until the edit box names
-//   our folder and still names it 600 ms later, two dozen rounds at most.
-//   Then the path is typed and OK is posted.
+//   our folder and still names it 600 ms later, two dozen rounds at most (on the first
+//   dialog of a fresh Wine session all of them have been seen to pass unheeded). Then the
+//   path is typed and OK is posted; a selection that never held cancels the dialog
+//   instead and gives false, so that the caller can ask again.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     if (!::IsWindow(dialog) || !WaitForMessageLoop(dialog))
         return false;
@@ -314,7 +316,8 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
         edit ? static_cast<WPARAM>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)) : WPARAM{0};
     const std::wstring before = WindowText(edit);
     const std::wstring shown = DisplayName(path);
-    for (WPARAM round = 1; round <= 24; ++round) {
+    bool held = edit == nullptr;  // without an edit box there is nothing to check
+    for (WPARAM round = 1; round <= 24 && !held; ++round) {
         if (round > 1)
             ::Sleep(400);
         ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));
@@ -343,9 +346,14 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
             // A late selection of the dialog's own may still be on its way: only a
             // selection that is still there a moment later has held.
             ::Sleep(600);
-            if (shown.empty() || WindowText(edit) == shown)
-                break;
+            held = shown.empty() || WindowText(edit) == shown;
         }
+    }
+    if (!held) {
+        // Pressing OK now would answer with another folder than the one asked for.
+        PressCancel(dialog);
+        (void)text.release();
+        return false;
     }
     if (edit) {
         SendWithTimeout(edit, EM_SETLIMITTEXT, limit, 0);

@@ -41,7 +41,8 @@ struct FolderDialogInfo {
 
 // The folder-browse dialog of the process.
 std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeoutMs = 10000);
-// Types the path into the dialog's edit box and presses OK.
+// Selects the path in the dialog, types it into its edit box and presses OK. False, with
+// the dialog cancelled, when the dialog would not take the selection.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path);
 
 HWND ControlOf(HWND window, int id);
