@@ -16,6 +16,14 @@ build=$(cd "${1:-$root/build/mingw}" && pwd)
 
 cmake --build "$build" --target shell_e2e_test
 
+# Wine draws the caption buttons with Marlett; a prefix without it shows letters there.
+# Only Marlett: Wine's own Tahoma would replace the system font and lacks the arrow of
+# the rules text.
+fonts=$build/wineprefix/drive_c/windows/Fonts
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
+
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 export ORVANE_SCREENSHOT_DIR="$shots"
