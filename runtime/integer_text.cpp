@@ -2,8 +2,27 @@
 
 namespace orvane {
 
+// Written out by hand: std::to_wstring goes through the wide printf engine, which would be
+// the only user of it in the program.
 std::wstring FormatInteger(std::int64_t value) {
-    return std::to_wstring(value);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0)
+        magnitude = 0 - magnitude;
+    wchar_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+
+    std::wstring text;
+    text.reserve(count + 1);
+    if (value < 0)
+        text.push_back(L'-');
+    while (count > 0)
+        text.push_back(digits[--count]);
+    return text;
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the launcher's program icon and writes it as a one-image .ico (120 x 120, 32 bpp).
 
+The image is stored PNG-compressed, which Windows reads in icons since Vista: about 2 KB in
+the program file instead of 60 KB for the same pixels as a bitmap.
+
 The picture: a rounded dark-blue tile with two opposed orange and teal arrows meeting in
 the middle, for two players brought into one match. Drawn with plain arithmetic and
 4 x 4 supersampling so that it needs nothing beyond Python's standard library.
@@ -8,6 +11,7 @@ the middle, for two players brought into one match. Drawn with plain arithmetic 
 import math
 import struct
 import sys
+import zlib
 
 SIZE = 120
 SAMPLES = 4
@@ -77,22 +81,55 @@ def render():
     return pixels
 
 
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filtered_rows(pixels):
+    """Each RGBA row with the PNG filter that leaves the smallest residue (a common choice)."""
+    stride = SIZE * 4
+    previous = bytes(stride)
+    out = bytearray()
+    for row in pixels:
+        raw = bytes(channel for pixel in row for channel in pixel)
+        candidates = []
+        for kind in range(5):
+            line = bytearray(stride)
+            for i in range(stride):
+                left = raw[i - 4] if i >= 4 else 0
+                up = previous[i]
+                up_left = previous[i - 4] if i >= 4 else 0
+                predictor = (0, left, up, (left + up) // 2, paeth(left, up, up_left))[kind]
+                line[i] = (raw[i] - predictor) & 0xFF
+            cost = sum(v if v < 128 else 256 - v for v in line)
+            candidates.append((cost, kind, line))
+        _, kind, line = min(candidates, key=lambda c: (c[0], c[1]))
+        out.append(kind)
+        out += line
+        previous = raw
+    return bytes(out)
+
+
+def png_bytes(pixels):
+    # 8 bits per channel, colour type 6 (RGBA): the 32 bits per pixel of the icon. No time or
+    # text chunks, so the same drawing always gives the same bytes.
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+            + png_chunk(b"IDAT", zlib.compress(filtered_rows(pixels), 9))
+            + png_chunk(b"IEND", b""))
+
+
 def ico_bytes(pixels):
-    # BITMAPINFOHEADER with doubled height (colour rows + AND mask), bottom-up BGRA rows.
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    xor = bytearray()
-    for row in reversed(pixels):
-        for r, g, b, a in row:
-            xor += bytes((b, g, r, a))
-    mask_stride = ((SIZE + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    image = header + xor + mask
+    image = png_bytes(pixels)
     directory = struct.pack("<HHH", 0, 1, 1)
     entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16)
     return directory + entry + image
