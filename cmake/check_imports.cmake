@@ -1,22 +1,49 @@
 # Checks that a built program is a 64-bit Windows GUI program that imports only DLLs that
 # ship with Windows itself. Usage: cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "objdump failed on ${EXE}")
+# OBJDUMP is GNU or LLVM objdump, or Visual Studio's dumpbin.
+get_filename_component(tool "${OBJDUMP}" NAME_WE)
+string(TOLOWER "${tool}" tool)
+if(tool STREQUAL "dumpbin")
+    execute_process(COMMAND ${OBJDUMP} /nologo /headers /dependents ${EXE}
+                    OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+    set(format_pattern "machine \\(x64\\)")
+    set(gui_pattern "[ \t]2 subsystem \\(Windows GUI\\)")
+else()
+    execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+    set(format_pattern "file format (pei|coff)-x86-64")
+    set(gui_pattern "Subsystem[ \t]+0+2[ \t]+\\(Windows GUI\\)")
 endif()
-if(NOT dump MATCHES "file format pei-x86-64")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${tool} failed on ${EXE}")
+endif()
+if(NOT dump MATCHES "${format_pattern}")
     message(FATAL_ERROR "${EXE} is not a PE32+ (x86-64) program")
 endif()
-if(NOT dump MATCHES "Subsystem[ \t]+0+2[ \t]+\\(Windows GUI\\)")
+if(NOT dump MATCHES "${gui_pattern}")
     message(FATAL_ERROR "${EXE} is not a Windows GUI program")
 endif()
+
+if(tool STREQUAL "dumpbin")
+    # The names are the indented lines between "...dependencies:" and "Summary".
+    string(REGEX MATCH "dependencies:(.*)Summary" list "${dump}")
+    string(REGEX MATCHALL "[^ \t\r\n]+\\.[dD][lL][lL]" dlls "${CMAKE_MATCH_1}")
+else()
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" names "${dump}")
+    set(dlls "")
+    foreach(entry IN LISTS names)
+        string(REPLACE "DLL Name: " "" dll "${entry}")
+        string(STRIP "${dll}" dll)
+        list(APPEND dlls "${dll}")
+    endforeach()
+endif()
+if(NOT dlls)
+    message(FATAL_ERROR "no imports found in ${EXE}: the listing was not understood")
+endif()
+
 set(system_dlls
     advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
     oleaut32.dll shell32.dll shlwapi.dll user32.dll winmm.dll)
-string(REGEX MATCHALL "DLL Name: [^\r\n]+" names "${dump}")
-foreach(entry IN LISTS names)
-    string(REPLACE "DLL Name: " "" dll "${entry}")
-    string(STRIP "${dll}" dll)
+foreach(dll IN LISTS dlls)
     string(TOLOWER "${dll}" dll)
     if(dll MATCHES "^api-ms-win-")
         continue()  # the Universal CRT's API sets, part of Windows 10 and later

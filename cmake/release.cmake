@@ -22,11 +22,30 @@ if(NOT MSVC)
     endif()
 endif()
 
-# orvane_strip_program(<target>): in release builds, moves the program's symbols into
-# <file>.debug beside it and leaves the program stripped, linked to that file by name and
-# checksum. The program that the tests run is the stripped one, the one that ships.
-function(orvane_strip_program target)
-    if(MSVC OR NOT CMAKE_OBJCOPY OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+# orvane_release_program(<target>): makes the built program the file that ships.
+# - GCC and Clang release builds: moves the program's symbols into <file>.debug beside it and
+#   leaves the program stripped, linked to that file by name and checksum. The program that
+#   the tests run is the stripped one.
+# - MSVC: checks after every link that the program imports only DLLs that ship with Windows,
+#   as the MinGW build's LauncherExe.ImportsOnlyWindowsDlls test does, when a tool that lists
+#   imports is at hand (dumpbin in a Visual Studio prompt, else llvm-objdump).
+function(orvane_release_program target)
+    if(MSVC)
+        find_program(ORVANE_DUMPBIN dumpbin)
+        find_program(ORVANE_LLVM_OBJDUMP llvm-objdump)
+        set(lister ${ORVANE_DUMPBIN})
+        if(NOT lister)
+            set(lister ${ORVANE_LLVM_OBJDUMP})
+        endif()
+        if(lister)
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${lister} "-DEXE=$<TARGET_FILE:${target}>"
+                        -P ${PROJECT_SOURCE_DIR}/cmake/check_imports.cmake
+                VERBATIM)
+        endif()
+        return()
+    endif()
+    if(NOT CMAKE_OBJCOPY OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
         return()
     endif()
     set(name "$<TARGET_FILE_NAME:${target}>")

@@ -14,6 +14,9 @@ have wine || need+=(wine wine64)
 [ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 have xvfb-run || need+=(xvfb xauth)
 have python3 || need+=(python3)
+have unzip || need+=(unzip)
+# The second compiler that checks the code (scripts/check-clang.sh).
+have clang || need+=(clang)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ "${ORVANE_NEED_BROWSER:-0}" = 1 ]; then
     have chromium || need+=(chromium)

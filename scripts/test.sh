@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the launcher and its tests for Windows and runs every test under Wine and Xvfb.
+# Builds the launcher and its tests for Windows, checks that clang builds the launcher without
+# a warning and that a second build gives the same bytes, and runs every test under Wine and Xvfb.
 # Usage: scripts/test.sh [extra ctest arguments, e.g. -R Dispatch]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,5 +9,7 @@ ORVANE_NEED_BROWSER=1 scripts/ensure-tools.sh
 
 cmake --preset mingw
 cmake --build --preset mingw
+scripts/check-clang.sh
+scripts/check-reproducible.sh
 # Tests that open windows need a display; a private Xvfb keeps them off the user's screen.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset mingw "$@"
