@@ -5,7 +5,8 @@
 #                            launcher there, drops a lobby file into its downloads folder,
 #                            prints what was launched, where and how, and stops.
 #   scripts/run.sh FOLDER    runs the launcher in FOLDER (the folder that holds mednafen_p1
-#                            and mednafen_p2); it keeps config.ini there. Close its window to stop.
+#                            and mednafen_p2); it keeps config.ini there. Close its window or
+#                            press Ctrl+C to stop (without a display: Ctrl+C).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,11 +24,33 @@ build=$root/build/mingw
 wine_run=$build/wine-run
 exe=$build/app/OrvanePvPLauncher.exe
 
+launcher=
+# Ends the launcher if it still runs, then Wine's server and its desktop helpers, before a
+# virtual screen closes under them. Safe when the launcher has already exited.
+stop_launcher() {
+    if [ -n "$launcher" ]; then
+        kill "$launcher" 2>/dev/null || true
+        wait "$launcher" 2>/dev/null || true
+    fi
+    WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true
+}
+trap stop_launcher EXIT
+trap 'exit 130' INT TERM
+
 if [ $# -gt 0 ]; then
     folder=$(cd "$1" && pwd)
     cp "$exe" "$folder/OrvanePvPLauncher.exe"
-    echo "Running the launcher in $folder (close its window to stop)"
-    cd "$folder" && exec "$wine_run" OrvanePvPLauncher.exe
+    if [ -n "${ORVANE_IN_XVFB:-}" ]; then
+        echo "Running the launcher in $folder on a virtual screen (no display here)."
+        echo "Press Ctrl+C to stop it."
+    else
+        echo "Running the launcher in $folder (close its window or press Ctrl+C to stop)"
+    fi
+    (cd "$folder" && exec "$wine_run" OrvanePvPLauncher.exe) &
+    launcher=$!
+    wait "$launcher" || true
+    launcher=
+    exit 0
 fi
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
@@ -49,13 +72,6 @@ printf '\xEF\xBB\xBF\r\nDownloadsFolder = %s\\\r\nOpenBrowserOnStart = 0\r\nChec
 echo "Demo folder: $demo"
 (cd "$program" && exec "$wine_run" OrvanePvPLauncher.exe) &
 launcher=$!
-stop_launcher() {
-    kill "$launcher" 2>/dev/null
-    wait "$launcher" 2>/dev/null || true
-    # The desktop helpers go too, before a virtual screen closes under them.
-    WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true
-}
-trap stop_launcher EXIT
 sleep 4
 
 lobby_file=host_demo.bat
