@@ -2,8 +2,26 @@
 
 namespace orvane {
 
+// Written digit by digit: the library's conversions would bring the whole wide printf
+// machinery into the program for this one use.
 std::wstring FormatInteger(std::int64_t value) {
-    return std::to_wstring(value);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    wchar_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+
+    std::wstring text;
+    text.reserve(count + 1);
+    if (value < 0)
+        text += L'-';
+    while (count > 0)
+        text += digits[--count];
+    return text;
 }
 
 namespace {

@@ -30,6 +30,14 @@ class SettingsFileTest : public ::testing::Test {
     std::wstring Profile() const { return shell_.Root() / L"profile"; }
     std::wstring ProfileDownloads() const { return Profile() + L"\\Downloads\\"; }
 
+    // The main window once its controls are there, or nullptr.
+    HWND ReadyWindow() {
+        HWND window = shell_.Launcher().MainWindow();
+        if (!window || !WaitUntil([&] { return IsShown(ControlOf(window, kSettingsButton)); }))
+            return nullptr;
+        return window;
+    }
+
     // Opens the settings view, presses Save and answers the confirmation.
     void Save(HWND window) {
         Click(ControlOf(window, kSettingsButton));
@@ -74,7 +82,7 @@ TEST_F(SettingsFileTest, FileHeldBrieflyAtStartIsReadWhenReleased) {
         ::Sleep(holdMs);
         holder.reset();
 
-        HWND window = shell_.Launcher().MainWindow();
+        HWND window = ReadyWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(WaitForMessageBox(shell_.Launcher().ProcessId(), 300).has_value());
         EXPECT_NE(WindowText(ControlOf(window, 0)).find(shell_.Downloads()), std::wstring::npos);
@@ -113,7 +121,7 @@ TEST_F(SettingsFileTest, FileHeldLongerIsLeftAsItIsAndThePlayerIsTold) {
     EXPECT_EQ(ReadBytes(shell_.SettingsFile()), stored_);
     PressOk(box->window);
 
-    HWND window = shell_.Launcher().MainWindow();
+    HWND window = ReadyWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(WindowText(ControlOf(window, 0)).find(ProfileDownloads()), std::wstring::npos);
     EXPECT_EQ(CheckState(ControlOf(window, kOpenBrowserBox)), 1);
@@ -133,7 +141,7 @@ TEST_F(SettingsFileTest, FileHeldLongerIsLeftAsItIsAndThePlayerIsTold) {
 // removes it and nothing else.
 TEST_F(SettingsFileTest, ReplacementLeftByAKilledRunIsGoneAfterTheNextSave) {
     ASSERT_TRUE(Start());
-    ASSERT_NE(shell_.Launcher().MainWindow(), nullptr);
+    ASSERT_NE(ReadyWindow(), nullptr);
     const DWORD killedId = shell_.Launcher().ProcessId();
     shell_.Launcher().Kill();
 
@@ -144,7 +152,7 @@ TEST_F(SettingsFileTest, ReplacementLeftByAKilledRunIsGoneAfterTheNextSave) {
         WriteBytes(shell_.Program() + name, "not ours");
 
     ASSERT_TRUE(Start());
-    HWND window = shell_.Launcher().MainWindow();
+    HWND window = ReadyWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(FileExists(shell_.Program() + leftover)) << "only a save clears up";
     Save(window);
