@@ -123,7 +123,15 @@ int Main() {
     TheSettings.OpenBrowserOnStart = 1;
     TheSettings.CheckRom = 1;
 
-    if (!LoadSettings()) {
+    const LoadResult loaded = LoadSettings();
+    if (loaded.fileUnreadable) {
+        ShowMessage(L"Ошибка настроек",
+                    L"Не удалось прочитать файл config.ini: он занят другой программой или "
+                    L"недоступен. Файл оставлен как есть; до выхода лаунчер работает с "
+                    L"настройками по умолчанию.",
+                    kMessageError);
+    }
+    if (!loaded.downloadsFolderUsable) {
         ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
         ReleaseServices(comInitialised);
         return 0;

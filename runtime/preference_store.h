@@ -6,8 +6,16 @@
 
 namespace orvane {
 
+enum class OpenResult {
+    Opened,
+    Missing,     // no such file: the caller may create it
+    Unreadable,  // the file is there but could not be read; it must not be replaced blindly
+};
+
 // Closes the current file, then opens an existing file and parses it. Never creates one.
-bool OpenExisting(std::wstring_view fileName);
+// A file held by another program is tried again for about two seconds before it counts as
+// unreadable.
+OpenResult OpenExisting(std::wstring_view fileName);
 
 // The key's value (trimmed of blanks and tabs), or the fallback unchanged.
 std::wstring GetString(std::wstring_view key, std::wstring_view fallback);
@@ -19,6 +27,7 @@ bool CloseCurrent();
 // Closes the current file, then starts a new one to be written at CloseCurrent. Returns
 // false when the file could not be written (read-only file, folder without write access).
 // The old file keeps its complete text until CloseCurrent replaces it in one step.
+// Replacement files left beside it by an earlier run that ended mid-save are removed.
 bool CreateNew(std::wstring_view fileName);
 
 void PutString(std::wstring_view key, std::wstring_view value);

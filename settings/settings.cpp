@@ -10,16 +10,19 @@ namespace orvane {
 Settings TheSettings;
 std::wstring ProgramFolder;
 
-bool LoadSettings() {
-    ReadSettings();
-    return IsExistingFolder(TheSettings.DownloadsFolder);
+LoadResult LoadSettings() {
+    LoadResult result;
+    result.fileUnreadable = !ReadSettings();
+    result.downloadsFolderUsable = IsExistingFolder(TheSettings.DownloadsFolder);
+    return result;
 }
 
-void ReadSettings() {
+bool ReadSettings() {
     const std::wstring p1Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p1");
     const std::wstring p2Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p2");
 
-    if (OpenExisting(kSettingsFileName)) {
+    const OpenResult opened = OpenExisting(kSettingsFileName);
+    if (opened == OpenResult::Opened) {
         TheSettings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
         TheSettings.P1Folder = GetString(L"P1Folder", p1Default);
         TheSettings.P2Folder = GetString(L"P2Folder", p2Default);
@@ -33,15 +36,19 @@ void ReadSettings() {
         TheSettings.CheckRom = 1;
     }
 
+    const bool readable = opened != OpenResult::Unreadable;
     if (IsExistingFolder(TheSettings.DownloadsFolder))
-        return;
+        return readable;
 
     TheSettings.DownloadsFolder = DefaultDownloadsFolder();
     if (!IsExistingFolder(TheSettings.DownloadsFolder)) {
         TheSettings.DownloadsFolder = AskExistingFolder(kAskDownloadsPrompt, L"");
     }
-    // Saved even after a cancelled dialog, so the file always reflects what was decided.
-    SaveSettings();
+    // Saved even after a cancelled dialog, so the file always reflects what was decided;
+    // but a file that could not be read may hold the player's settings and is left alone.
+    if (readable)
+        SaveSettings();
+    return readable;
 }
 
 bool SaveSettings() {

@@ -23,10 +23,18 @@ extern std::wstring ProgramFolder;
 inline constexpr wchar_t kSettingsFileName[] = L"config.ini";
 inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку загрузок браузера:";
 
-// Reads the settings with every default and the downloads-folder fallback; true when
-// DownloadsFolder then names an existing folder.
-bool LoadSettings();
-void ReadSettings();
+struct LoadResult {
+    bool downloadsFolderUsable = false;  // DownloadsFolder names an existing folder
+    // config.ini exists but could not be read: the start values hold for this run and the
+    // file was left as it is.
+    bool fileUnreadable = false;
+};
+
+// Reads the settings with every default and the downloads-folder fallback.
+LoadResult LoadSettings();
+// False when config.ini exists but could not be read; nothing is saved then, so that the
+// player's file survives a program that held it at the wrong moment.
+bool ReadSettings();
 
 // Writes the five keys. False when the file could not be written; the old file then stays
 // as it was. Most callers go on regardless: the values hold until the program ends.

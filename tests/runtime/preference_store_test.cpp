@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -12,6 +14,12 @@
 #include "tests/support/file_fixtures.h"
 
 namespace orvane {
+
+void PrintTo(OpenResult result, std::ostream* out) {
+    static constexpr const char* kNames[] = {"Opened", "Missing", "Unreadable"};
+    *out << kNames[static_cast<int>(result)];
+}
+
 namespace {
 
 using test::FolderEntries;
@@ -76,7 +84,7 @@ TEST(PreferenceStore, ReadsValuesAndLeavesTheFileUntouched) {
         const std::wstring file = folder / L"config.ini";
         WriteBytes(file, c.bytes);
 
-        ASSERT_TRUE(OpenExisting(file));
+        ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
         EXPECT_EQ(GetString(c.key, kFallback), c.expected);
         CloseCurrent();
 
@@ -87,12 +95,91 @@ TEST(PreferenceStore, ReadsValuesAndLeavesTheFileUntouched) {
 
 TEST(PreferenceStore, MissingFileIsNotOpenedNorCreated) {
     TempFolder folder;
+    for (const wchar_t* name : {L"config.ini", L"missing\\config.ini"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        const std::wstring file = folder / name;
+        EXPECT_EQ(OpenExisting(file), OpenResult::Missing);
+        EXPECT_EQ(GetString(L"A", L" raw fallback "), L" raw fallback ");
+        PutString(L"A", L"1");  // no file: ignored
+        CloseCurrent();
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+    }
+}
+
+// Something stands under the name but cannot be read: it is not taken for a missing file,
+// which the caller would create over it.
+TEST(PreferenceStore, UnreadableFileIsToldApartFromAMissingOne) {
+    TempFolder folder;
     const std::wstring file = folder / L"config.ini";
-    EXPECT_FALSE(OpenExisting(file));
-    EXPECT_EQ(GetString(L"A", L" raw fallback "), L" raw fallback ");
-    PutString(L"A", L"1");  // no file: ignored
+
+    test::MakeFolder(file);
+    EXPECT_EQ(OpenExisting(file), OpenResult::Unreadable);
+    ::RemoveDirectoryW(file.c_str());
+
+    // Far larger than any settings file; sparse, so it costs no disk space.
+    UniqueFile big(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(big);
+    LARGE_INTEGER size{};
+    size.QuadPart = 257LL * 1024 * 1024;
+    ASSERT_TRUE(::SetFilePointerEx(big.get(), size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(big.get()));
+    big.reset();
+    EXPECT_EQ(OpenExisting(file), OpenResult::Unreadable);
+    EXPECT_EQ(GetString(L"A", kFallback), kFallback);
     CloseCurrent();
-    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+// A virus scanner or sync client holds config.ini as the program starts: the read waits
+// for it for about two seconds, and a file held longer is reported unreadable, not missing.
+TEST(PreferenceStore, FileHeldWhileOpeningIsWaitedFor) {
+    struct Case {
+        const char* name;
+        DWORD share;     // the holder's share mode
+        bool lockWhole;  // the holder also locks every byte
+        DWORD holdMs;
+        OpenResult expected;
+    };
+    const Case cases[] = {
+        {"no sharing, 100 ms", 0, false, 100, OpenResult::Opened},
+        {"no sharing, 800 ms", 0, false, 800, OpenResult::Opened},
+        {"no sharing, 1500 ms", 0, false, 1500, OpenResult::Opened},
+        {"a writer that lets others read", FILE_SHARE_READ, false, 300, OpenResult::Opened},
+        // Windows refuses reads of locked bytes with a lock violation; Wine reads them.
+        {"locked bytes, 300 ms", FILE_SHARE_READ | FILE_SHARE_WRITE, true, 300, OpenResult::Opened},
+        {"no sharing, 5 s", 0, false, 5000, OpenResult::Unreadable},
+    };
+    const std::string text = kMark + "\r\nP1Folder = D:\\p1\\\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::wstring file = folder / L"config.ini";
+        WriteBytes(file, text);
+        UniqueFile holder(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, c.share,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        if (c.lockWhole) {
+            ASSERT_TRUE(::LockFile(holder.get(), 0, 0, MAXDWORD, 0));
+        }
+        std::atomic<bool> released{false};
+        std::thread scanner([&] {
+            ::Sleep(c.holdMs);
+            released = true;
+            holder.reset();  // closing the handle also drops its locks
+        });
+
+        const OpenResult result = OpenExisting(file);
+        const bool heldThroughout = !released;
+        EXPECT_EQ(result, c.expected);
+        if (c.expected == OpenResult::Unreadable) {
+            EXPECT_TRUE(heldThroughout) << "gave up only because the holder let go";
+        }
+        EXPECT_EQ(GetString(L"P1Folder", kFallback),
+                  result == OpenResult::Opened ? L"D:\\p1\\" : kFallback);
+        CloseCurrent();
+        scanner.join();
+        EXPECT_EQ(ReadBytes(file), text);
+    }
 }
 
 struct WriteCase {
@@ -145,13 +232,13 @@ TEST(PreferenceStore, ChangingAnOpenedFileKeepsCommentsAndGroups) {
     const std::wstring file = folder / L"config.ini";
     WriteBytes(file, ";note\nA=1\n  [Group] trailing\nB = 2\n");
 
-    ASSERT_TRUE(OpenExisting(file));
+    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
     PutString(L"a", L"x");
     PutString(L"C", L"3");  // added above the group, where lookups can find it
     CloseCurrent();
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\n; note\r\na = x\r\nC = 3\r\n[Group]\r\nB = 2\r\n");
-    ASSERT_TRUE(OpenExisting(file));
+    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
     EXPECT_EQ(GetString(L"C", kFallback), L"3");
     EXPECT_EQ(GetString(L"B", kFallback), kFallback);
     CloseCurrent();
@@ -164,7 +251,7 @@ TEST(PreferenceStore, ReadOnlyFileIsReadButNeverWritten) {
     WriteBytes(file, old);
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    ASSERT_TRUE(OpenExisting(file));
+    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
     EXPECT_EQ(GetString(L"A", kFallback), L"1");
     CloseCurrent();
 
@@ -227,6 +314,97 @@ TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
+}
+
+// A process of the stand-in program, started suspended so that it stays alive until it is
+// ended; or ended at once, so that its id belongs to no running process.
+class ChildProcess {
+  public:
+    explicit ChildProcess(bool keepRunning) {
+        std::wstring commandLine = L"\"" + test::StandInExe() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                              CREATE_SUSPENDED, nullptr, nullptr, &startup, &started)) {
+            return;
+        }
+        ::CloseHandle(started.hThread);
+        process_.reset(started.hProcess);
+        id_ = started.dwProcessId;
+        if (!keepRunning)
+            End();
+    }
+    ~ChildProcess() { End(); }
+    DWORD Id() const { return id_; }
+
+  private:
+    void End() {
+        if (!process_)
+            return;
+        ::TerminateProcess(process_.get(), 0);
+        ::WaitForSingleObject(process_.get(), 10000);
+        process_.reset();  // the last handle: the id is free again
+    }
+    UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+std::wstring IdText(DWORD id) {
+    return std::to_wstring(id);
+}
+
+// A save that was cut short (the program killed between creating and moving its
+// replacement file) leaves that file behind; the next save clears such files away, and only
+// those: nothing of another program, nothing of a launcher still running.
+TEST(PreferenceStore, SaveRemovesReplacementFilesLeftByEndedRuns) {
+    ChildProcess running(true);
+    ChildProcess ended(false);
+    ASSERT_NE(running.Id(), 0u);
+    ASSERT_NE(ended.Id(), 0u);
+    const std::wstring self = IdText(::GetCurrentProcessId());
+    const std::wstring gone = IdText(ended.Id());
+
+    struct Case {
+        std::wstring name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {L"config.ini." + gone + L"-0.tmp", true},
+        {L"config.ini." + gone + L"-17.tmp", true},
+        {L"config.ini.4294967292-3.tmp", true},     // an id no process has
+        {L"config.ini." + self + L"-1.tmp", true},  // this process saves nothing meanwhile
+        {L"config.ini." + IdText(running.Id()) + L"-0.tmp", false},
+        {L"config.ini.tmp", false},
+        {L"config.ini.abc-1.tmp", false},
+        {L"config.ini.12-.tmp", false},
+        {L"config.ini.-1.tmp", false},
+        {L"config.ini.12-3-4.tmp", false},
+        {L"config.ini.12-3.tmp.bak", false},
+        {L"config.ini.12-3.tmpx", false},
+        {L"config.ini.4294967296-0.tmp", false},  // too large for a process id
+        {L"config.ini12-3.tmp", false},
+        {L"xconfig.ini.12-3.tmp", false},
+        {L"other.ini." + gone + L"-0.tmp", false},
+    };
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    WriteBytes(file, kMark + "\r\nA = 1\r\n");
+    for (const Case& c : cases)
+        WriteBytes(folder / c.name, "left over");
+    const std::wstring folderNamedLikeOne = L"config.ini." + gone + L"-5.tmp";
+    test::MakeFolder(folder / folderNamedLikeOne);
+
+    ASSERT_TRUE(CreateNew(file));
+    PutString(L"A", L"2");
+    EXPECT_TRUE(CloseCurrent());
+
+    EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_EQ(test::FileExists(folder / c.name), !c.removed);
+    }
+    EXPECT_NE(::GetFileAttributesW((folder / folderNamedLikeOne).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ class SettingsTest : public testing::Test {
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultsWithoutAsking) {
     FolderDialogWatch watch;
-    EXPECT_TRUE(LoadSettings());
+    const LoadResult result = LoadSettings();
+    EXPECT_TRUE(result.downloadsFolderUsable);
+    EXPECT_FALSE(result.fileUnreadable);  // a missing file is no reason to complain
     EXPECT_TRUE(watch.Stop().empty());
 
     EXPECT_EQ(TheSettings.DownloadsFolder, downloads_);
@@ -141,7 +143,7 @@ TEST_F(SettingsTest, ValidFileIsTakenAsStoredAndNotRewritten) {
     WriteBytes(ConfigFile(), file);
 
     FolderDialogWatch watch;
-    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
     EXPECT_TRUE(watch.Stop().empty());
 
     EXPECT_EQ(TheSettings.DownloadsFolder, stored);
@@ -167,7 +169,7 @@ TEST_F(SettingsTest, FlagsAreParsedAndMissingOnesAreOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WriteBytes(ConfigFile(), "DownloadsFolder = " + Utf8(downloads_) + "\r\n" + c.line);
-        EXPECT_TRUE(LoadSettings());
+        EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
         EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.expected);
         EXPECT_EQ(TheSettings.CheckRom, 1);
     }
@@ -187,7 +189,7 @@ TEST_F(SettingsTest, VanishedDownloadsFolderIsReplacedAndThePlainFileSaved) {
                    "P2Folder = D:\\hidden\\\r\n");
 
     FolderDialogWatch watch;
-    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
     EXPECT_TRUE(watch.Stop().empty());
 
     EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
@@ -205,7 +207,7 @@ TEST_F(SettingsTest, CancelledDialogSavesAnEmptyDownloadsFolder) {
         TheSettings = Settings{};
 
         FolderDialogWatch watch;
-        EXPECT_FALSE(LoadSettings());
+        EXPECT_FALSE(LoadSettings().downloadsFolderUsable);
         EXPECT_EQ(watch.Stop(), std::vector<std::wstring>{kAskDownloadsPrompt});
 
         EXPECT_EQ(TheSettings.DownloadsFolder, L"");
@@ -221,7 +223,7 @@ TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
 
     const Settings saved = TheSettings;
     TheSettings = Settings{};
-    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
     EXPECT_EQ(TheSettings.P1Folder, saved.P1Folder);
     EXPECT_EQ(TheSettings.P2Folder, L"");  // an empty value is not the default
     EXPECT_EQ(TheSettings.OpenBrowserOnStart, -3);
@@ -251,6 +253,39 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
 
         EXPECT_EQ(ReadBytes(ConfigFile()), old);
         EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
+    }
+}
+
+// A file another program keeps from being read may hold the player's settings: loading
+// runs on the start values and the downloads fallback, and writes nothing over it.
+TEST_F(SettingsTest, UnreadableFileIsNeverReplacedAtStart) {
+    const std::string stored = SavedFile(downloads_, L"D:\\p1\\", L"D:\\p2\\", "0", "0");
+    for (const bool profileHasDownloads : {true, false}) {
+        SCOPED_TRACE(profileHasDownloads ? "profile Downloads exists" : "no profile Downloads");
+        if (!profileHasDownloads)
+            test::RemoveTree(downloads_);
+        WriteBytes(ConfigFile(), stored);
+        const std::vector<std::wstring> entries = FolderEntries(work_.Path());
+        TheSettings = Settings{};
+
+        UniqueFile holder(::CreateFileW(ConfigFile().c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        FolderDialogWatch watch;
+        const LoadResult result = LoadSettings();
+        const std::vector<std::wstring> prompts = watch.Stop();
+        holder.reset();
+
+        EXPECT_TRUE(result.fileUnreadable);
+        EXPECT_EQ(result.downloadsFolderUsable, profileHasDownloads);
+        EXPECT_EQ(TheSettings.DownloadsFolder, profileHasDownloads ? downloads_ : L"");
+        EXPECT_EQ(TheSettings.P1Folder, p1Default_);
+        EXPECT_EQ(TheSettings.P2Folder, p2Default_);
+        EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
+        EXPECT_EQ(TheSettings.CheckRom, 1);
+        EXPECT_EQ(prompts.size(), profileHasDownloads ? 0u : 1u);
+        EXPECT_EQ(ReadBytes(ConfigFile()), stored);
+        EXPECT_EQ(FolderEntries(work_.Path()), entries);
     }
 }
 
