@@ -7,11 +7,11 @@
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
+#include "lobby/batch_dispatch.h"
 #include "lobby/downloads_watcher.h"
 #include "runtime/dialogs.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
-#include "runtime/text_file_reader.h"
 #include "settings/folder_actions.h"
 #include "settings/path_helpers.h"
 #include "settings/settings.h"
@@ -59,13 +59,17 @@ constexpr ControlAction kControlActions[] = {
     {OpenLobbyButton, OpenLobby},
     {SettingsButton, ShowSettingsView},
     {BackButton, ShowInfoView},
-    {DownloadsFolderButton, ChangeDownloadsFolder},
+    // DownloadsFolderButton is handled apart, as it restarts the watcher.
     {P1FolderButton, ChangeP1Folder},
     {P2FolderButton, ChangeP2Folder},
     {SaveButton, Save},
 };
 
-void OnControl(int control) {
+void OnControl(int control, DownloadsWatcher& watcher) {
+    if (control == DownloadsFolderButton) {
+        ChangeDownloadsFolder(watcher);
+        return;
+    }
     for (const ControlAction& row : kControlActions) {
         if (row.control == control) {
             row.action();
@@ -74,18 +78,18 @@ void OnControl(int control) {
     }
 }
 
-void RunEventLoop() {
+void RunEventLoop(DownloadsWatcher& watcher) {
     for (;;) {
         switch (WaitEvent()) {
             case CloseEvent:
                 return;
             case TimerEvent:
                 if (EventSource() == ScanTimer)
-                    ScanDownloads();
+                    watcher.Scan(TheSettings, DispatchBatchFile);
                 break;
             case ControlEvent:
                 // Any notification from a button counts as a press.
-                OnControl(EventSource());
+                OnControl(EventSource(), watcher);
                 break;
             case TrayEvent:
                 // A double click toggles once, on its first press.
@@ -101,7 +105,6 @@ void RunEventLoop() {
 // Everything but the tray icon, which only a running loop has.
 void ReleaseServices(bool comInitialised) {
     ReleaseToolkit();
-    CloseAllFiles();
     CloseCurrent();
     if (comInitialised)
         ::CoUninitialize();
@@ -117,7 +120,6 @@ int Main() {
     TheSettings.P1Folder.clear();
     TheSettings.P2Folder.clear();
     ProgramFolder = ProgramFolderOf(ProgramFileName());
-    SeenBatchFiles.clear();
     TheShell.WindowHidden = 0;
     TheShell.SettingsViewShown = 0;
     TheSettings.OpenBrowserOnStart = 1;
@@ -137,7 +139,8 @@ int Main() {
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
-    SnapshotDownloads();
+    DownloadsWatcher watcher;
+    watcher.Snapshot(TheSettings.DownloadsFolder);
 
     if (!NewWindow(MainWindow, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
                    kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
@@ -152,7 +155,7 @@ int Main() {
     if (TheSettings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop();
+    RunEventLoop(watcher);
 
     RemoveTrayIcon(kTrayIcon);
     ReleaseServices(comInitialised);

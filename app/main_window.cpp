@@ -4,6 +4,7 @@
 
 #include "app/shell_state.h"
 #include "app/ui_toolkit.h"
+#include "lobby/role_tokens.h"
 #include "settings/settings.h"
 
 namespace orvane {
@@ -54,11 +55,9 @@ void SetControlsHidden(const int (&numbers)[N], bool hide) {
 std::wstring InfoLabelText(std::wstring_view downloadsFolder) {
     std::wstring text = L"Лобби работает в браузере.\nПапка Загрузки вашего браузера:\n";
     text += downloadsFolder;
-    text +=
-        L"\n\nПравила:\n"
-        L"\u2022 host / lurker_1 \u2192 mednafen_p1\n"
-        L"\u2022 join / lurker_2 \u2192 mednafen_p2\n"
-        L"\nЛаунчер должен находиться в папке Tarn_pvp_coop.";
+    text += L"\n\nПравила:\n";
+    text += RoleTokenRuleLines();
+    text += L"\nЛаунчер должен находиться в папке Tarn_pvp_coop.";
     return text;
 }
 

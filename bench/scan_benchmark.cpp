@@ -79,23 +79,27 @@ double Median(std::vector<double> values) {
 
 // One row of the table: the medians for a folder of that many files.
 bool Measure(const std::wstring& folder, int size, bool& withinGoal) {
-    orvane::TheSettings.DownloadsFolder = folder;
-    orvane::SnapshotDownloads();
+    orvane::Settings settings;
+    settings.DownloadsFolder = folder;
+    orvane::DownloadsWatcher watcher;
+    watcher.Snapshot(settings.DownloadsFolder);
     int dispatched = 0;
-    const orvane::DispatchFunction count = [&](std::wstring_view) { ++dispatched; };
+    const orvane::DispatchFunction count = [&](const orvane::Settings&, std::wstring_view) {
+        ++dispatched;
+    };
     std::size_t listed = BareListing(folder);  // warms the platform's caches for both
-    orvane::ScanDownloads(count);
+    watcher.Scan(settings, count);
 
     std::vector<double> listing;
     std::vector<double> tick;
     for (int run = 0; run < kRepeats; ++run) {
         listing.push_back(Milliseconds([&] { listed = BareListing(folder); }));
-        tick.push_back(Milliseconds([&] { orvane::ScanDownloads(count); }));
+        tick.push_back(Milliseconds([&] { watcher.Scan(settings, count); }));
     }
     if (dispatched != 0 || listed != static_cast<std::size_t>(size) ||
-        orvane::SeenBatchFiles.size() != static_cast<std::size_t>(size)) {
+        watcher.SeenCount() != static_cast<std::size_t>(size)) {
         std::fprintf(stderr, "unexpected listing: %zu listed, %zu seen, %d dispatched\n", listed,
-                     orvane::SeenBatchFiles.size(), dispatched);
+                     watcher.SeenCount(), dispatched);
         return false;
     }
 

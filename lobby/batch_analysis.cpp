@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "lobby/role_tokens.h"
 #include "runtime/text_file_reader.h"
 
 namespace orvane {
@@ -39,26 +40,25 @@ bool EndsRomName(wchar_t c) {
 // Reads the file line by line and returns the first non-empty result of the rule.
 template <typename Rule>
 std::wstring FirstLineResult(const std::wstring& batchPath, Rule rule) {
-    const ReaderHandle reader = OpenForReading(batchPath);
-    if (reader == 0)
+    auto reader = TextFileReader::Open(batchPath);
+    if (!reader)
         return {};
     std::wstring result;
-    while (result.empty() && !AtEnd(reader)) {
-        result = rule(ReadLine(reader, TextFormat::Ansi));
+    while (result.empty() && !reader->AtEnd()) {
+        result = rule(reader->ReadLine());
     }
-    CloseReader(reader);
     return result;
 }
 
 }  // namespace
 
-std::wstring SlotFromFileName(std::wstring_view fileName) {
+std::optional<EmulatorCopy> SlotFromFileName(std::wstring_view fileName) {
     const std::wstring name = LowerCase(fileName);
-    if (Contains(name, L"host") || Contains(name, L"lurker_1"))
-        return kSlotP1;
-    if (Contains(name, L"join") || Contains(name, L"lurker_2"))
-        return kSlotP2;
-    return {};
+    for (const RoleToken& row : kRoleTokens) {
+        if (Contains(name, row.token))
+            return row.copy;
+    }
+    return std::nullopt;
 }
 
 std::wstring ExecutableFromLine(std::wstring_view line) {

@@ -1,13 +1,14 @@
 #include "lobby/batch_dispatch.h"
 
+#include <optional>
 #include <string>
 
 #include "lobby/batch_analysis.h"
 #include "runtime/dialogs.h"
 #include "runtime/file_services.h"
 #include "runtime/process_services.h"
+#include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
-#include "settings/settings.h"
 
 namespace orvane {
 
@@ -33,15 +34,14 @@ std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view f
     return path;
 }
 
-void DispatchBatchFile(std::wstring_view fileName) {
-    const std::wstring batchPath = BatchPathFor(TheSettings.DownloadsFolder, fileName);
+void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
+    const std::wstring batchPath = BatchPathFor(settings.DownloadsFolder, fileName);
 
-    const std::wstring slot = SlotFromFileName(fileName);
-    if (slot.empty())
+    const std::optional<EmulatorCopy> slot = SlotFromFileName(fileName);
+    if (!slot)
         return;  // not a lobby file: left alone without a word
 
-    const std::wstring emulatorFolder =
-        WithTrailingBackslash(slot == kSlotP1 ? TheSettings.P1Folder : TheSettings.P2Folder);
+    const std::wstring emulatorFolder = WithTrailingBackslash(FolderOf(settings, *slot));
 
     const std::wstring executable = ExecutableFromBatch(batchPath);
     if (executable.empty()) {
@@ -54,7 +54,7 @@ void DispatchBatchFile(std::wstring_view fileName) {
         return;
     }
 
-    if (TheSettings.CheckRom != 0) {
+    if (settings.CheckRom != 0) {
         const std::wstring rom = RomFromBatch(batchPath);
         if (rom.empty()) {
             ShowError(L"Ошибка", L"Не удалось извлечь имя ROM из BAT-файла.");

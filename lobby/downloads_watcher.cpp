@@ -1,43 +1,30 @@
 #include "lobby/downloads_watcher.h"
 
-#include <algorithm>
-#include <functional>
 #include <utility>
-#include <vector>
 
 #include "lobby/batch_dispatch.h"
-#include "runtime/directory_scan.h"
 #include "runtime/file_services.h"
-#include "settings/settings.h"
+#include "runtime/folder_listing.h"
 
 namespace orvane {
 
-std::unordered_set<std::wstring> SeenBatchFiles;
-std::unordered_map<std::wstring, int> IncompleteDownloads;
-
 namespace {
 
-constexpr int kScanSlot = 0;
 constexpr std::wstring_view kBatchPattern = L"*.bat";
 
 wchar_t LowerAscii(wchar_t c) {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-// A browser that is still writing the file leaves it empty under its final name, or a
-// virus scanner holds it open; read now, it would look like a lobby file without content.
-bool IsStillBeingWritten(std::wstring_view fileName) {
-    const std::wstring path = BatchPathFor(TheSettings.DownloadsFolder, fileName);
-    return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
+bool IsBatchFile(const FolderEntry& entry) {
+    return entry.kind == EntryKind::File && HasBatExtension(entry.name);
 }
 
-// Drops the known names that this tick did not list. The elements of SeenBatchFiles stay
-// where they are while it is searched, so they can be told apart by address.
-void KeepOnly(std::vector<const std::wstring*>& listedAgain) {
-    std::sort(listedAgain.begin(), listedAgain.end(), std::less<>());
-    std::erase_if(SeenBatchFiles, [&](const std::wstring& name) {
-        return !std::binary_search(listedAgain.begin(), listedAgain.end(), &name, std::less<>());
-    });
+// A browser that is still writing the file leaves it empty under its final name, or a
+// virus scanner holds it open; read now, it would look like a lobby file without content.
+bool IsStillBeingWritten(std::wstring_view downloadsFolder, std::wstring_view fileName) {
+    const std::wstring path = BatchPathFor(downloadsFolder, fileName);
+    return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
 }
 
 }  // namespace
@@ -54,59 +41,52 @@ bool HasBatExtension(std::wstring_view fileName) {
     return true;
 }
 
-void SnapshotDownloads() {
-    if (TheSettings.DownloadsFolder.empty())
+void DownloadsWatcher::Snapshot(std::wstring_view downloadsFolder) {
+    if (downloadsFolder.empty())
         return;
-    SeenBatchFiles.clear();
-    IncompleteDownloads.clear();
-    if (!BeginScan(kScanSlot, TheSettings.DownloadsFolder, kBatchPattern))
+    seen_.clear();
+    incomplete_.clear();
+    auto listing = FolderListing::Open(downloadsFolder, kBatchPattern);
+    if (!listing)
         return;
-    while (NextEntry(kScanSlot)) {
-        if (EntryKind(kScanSlot) != kEntryFile)
-            continue;
-        const std::wstring_view name = EntryName(kScanSlot);
-        if (HasBatExtension(name))
-            SeenBatchFiles.emplace(name);
+    for (const FolderEntry& entry : *listing) {
+        if (IsBatchFile(entry))
+            seen_.try_emplace(std::wstring(entry.name), tick_);
     }
-    EndScan(kScanSlot);
 }
 
-void ScanDownloads() {
-    ScanDownloads(DispatchBatchFile);
-}
-
-void ScanDownloads(const DispatchFunction& dispatch) {
-    if (TheSettings.DownloadsFolder.empty())
+void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& dispatch) {
+    const std::wstring& folder = settings.DownloadsFolder;
+    if (folder.empty())
         return;
 
-    // The new list is the known names listed again plus the names handed on now. Most
-    // ticks list exactly the known names, and then the list stays as it is, untouched.
-    std::vector<const std::wstring*> listedAgain;
-    listedAgain.reserve(SeenBatchFiles.size());
-    std::unordered_set<std::wstring> handedOn;
+    // Every name this tick lists is stamped with the tick's number; at the end the names
+    // with an older stamp are the ones that left. Most ticks list exactly the known names,
+    // and then nothing needs to be dropped.
+    const std::uint64_t tick = ++tick_;
+    const std::size_t known = seen_.size();
+    std::size_t listedAgain = 0;
     std::unordered_map<std::wstring, int> incomplete;
 
-    // A folder that cannot be listed leaves both empty: on its return, everything in it is new.
-    if (BeginScan(kScanSlot, TheSettings.DownloadsFolder, kBatchPattern)) {
+    // A folder that cannot be listed lists nothing: on its return, everything in it is new.
+    if (auto listing = FolderListing::Open(folder, kBatchPattern)) {
         std::wstring name;  // one buffer for every entry, so a known name costs no allocation
-        while (NextEntry(kScanSlot)) {
-            if (EntryKind(kScanSlot) != kEntryFile)
+        for (const FolderEntry& entry : *listing) {
+            if (!IsBatchFile(entry))
                 continue;
-            const std::wstring_view entry = EntryName(kScanSlot);
-            if (!HasBatExtension(entry))
-                continue;
-            name.assign(entry);
-            if (const auto known = SeenBatchFiles.find(name); known != SeenBatchFiles.end()) {
-                listedAgain.push_back(&*known);
+            name.assign(entry.name);
+            if (const auto found = seen_.find(name); found != seen_.end()) {
+                // Known from the last listing, or handed on already in this tick: a file is
+                // never handed on twice in a tick.
+                if (found->second != tick) {
+                    found->second = tick;
+                    ++listedAgain;
+                }
                 continue;
             }
-            if (handedOn.contains(name))
-                continue;  // never hand one file on twice in a tick
 
-            if (IsStillBeingWritten(name)) {
-                const auto previous = IncompleteDownloads.find(name);
-                const int ticks =
-                    (previous == IncompleteDownloads.end() ? 0 : previous->second) + 1;
+            if (IsStillBeingWritten(folder, name)) {
+                const int ticks = IncompleteTicks(name) + 1;
                 // Not recorded as seen, so the next tick looks at it again; a file that
                 // never fills up is still handed on in the end, once.
                 if (ticks < kIncompleteTickLimit) {
@@ -115,15 +95,19 @@ void ScanDownloads(const DispatchFunction& dispatch) {
                 }
             }
             // Recorded before the dispatch, which may delete the file or wait for the user.
-            dispatch(*handedOn.insert(name).first);
+            const auto recorded = seen_.emplace(name, tick).first;
+            dispatch(settings, recorded->first);
         }
-        EndScan(kScanSlot);
     }
 
-    if (listedAgain.size() != SeenBatchFiles.size())
-        KeepOnly(listedAgain);
-    SeenBatchFiles.merge(handedOn);
-    IncompleteDownloads = std::move(incomplete);
+    if (listedAgain != known)
+        std::erase_if(seen_, [tick](const auto& entry) { return entry.second != tick; });
+    incomplete_ = std::move(incomplete);
+}
+
+int DownloadsWatcher::IncompleteTicks(const std::wstring& fileName) const {
+    const auto found = incomplete_.find(fileName);
+    return found == incomplete_.end() ? 0 : found->second;
 }
 
 }  // namespace orvane

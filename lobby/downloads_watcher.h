@@ -1,36 +1,53 @@
 #pragma once
 // Watches the downloads folder: every .bat file that appears is handed to dispatch once.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "settings/settings.h"
 
 namespace orvane {
-
-// The bare names of the .bat files the last listing of the downloads folder found;
-// membership is exact, case-sensitive equality.
-extern std::unordered_set<std::wstring> SeenBatchFiles;
-
-// New files not yet complete (empty, or held open by another program), with the number of
-// ticks in a row they have stayed so. They are not in SeenBatchFiles.
-extern std::unordered_map<std::wstring, int> IncompleteDownloads;
 
 // A new file that is empty or held open by another program is looked at again at the
 // next tick; after this many ticks in a row it is dispatched as it is.
 inline constexpr int kIncompleteTickLimit = 5;
 
-using DispatchFunction = std::function<void(std::wstring_view fileName)>;
+// Receives the settings the tick ran with and the bare name of a new file.
+using DispatchFunction = std::function<void(const Settings& settings, std::wstring_view fileName)>;
 
 // True when the long name itself ends in ".bat" (any letter case). The folder listing
 // also matches "*.bat" against generated short names, so it can return "host.batch".
-bool HasBatExtension(std::wstring_view fileName);
+[[nodiscard]] bool HasBatExtension(std::wstring_view fileName);
 
-// Records the .bat files now in the downloads folder as seen, dispatching none.
-void SnapshotDownloads();
+class DownloadsWatcher {
+  public:
+    // Records the .bat files now in the folder as seen, dispatching none, and forgets the
+    // files that were still incomplete. An empty folder setting changes nothing.
+    void Snapshot(std::wstring_view downloadsFolder);
 
-// One tick: dispatches every .bat file that was not in the previous listing.
-void ScanDownloads();
-void ScanDownloads(const DispatchFunction& dispatch);
+    // One tick over the settings' downloads folder: dispatches every .bat file that was not
+    // in the previous listing and is complete (or has waited kIncompleteTickLimit ticks).
+    void Scan(const Settings& settings, const DispatchFunction& dispatch);
+
+    // Whether the name was in the last listing or was handed on since.
+    [[nodiscard]] bool HasSeen(const std::wstring& fileName) const {
+        return seen_.contains(fileName);
+    }
+    [[nodiscard]] std::size_t SeenCount() const { return seen_.size(); }
+
+    // The ticks in a row a new file has stayed incomplete; 0 when it is not waiting.
+    [[nodiscard]] int IncompleteTicks(const std::wstring& fileName) const;
+    [[nodiscard]] std::size_t IncompleteCount() const { return incomplete_.size(); }
+
+  private:
+    // The bare names of the .bat files the last listing found, each with the number of the
+    // tick that listed it last; membership is exact, case-sensitive equality.
+    std::unordered_map<std::wstring, std::uint64_t> seen_;
+    // New files not yet complete, with the ticks in a row they have stayed so; not in seen_.
+    std::unordered_map<std::wstring, int> incomplete_;
+    std::uint64_t tick_ = 0;
+};
 
 }  // namespace orvane

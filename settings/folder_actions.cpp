@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "lobby/downloads_watcher.h"
 #include "runtime/dialogs.h"
+#include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
 #include "settings/settings.h"
 
@@ -33,31 +34,29 @@ void ConfirmFolder(std::wstring_view text, const std::wstring& folder) {
 
 }  // namespace
 
-void ChangeDownloadsFolder() {
+void ChangeDownloadsFolder(DownloadsWatcher& watcher) {
     if (!AskAndStoreFolder(TheSettings.DownloadsFolder, kAskDownloadsPrompt))
         return;
     // Files already lying in the new folder are taken as seen; only later ones are dispatched.
-    SeenBatchFiles.clear();
-    IncompleteDownloads.clear();
-    SnapshotDownloads();
+    watcher.Snapshot(TheSettings.DownloadsFolder);
     UpdateInfoLabel();
     ConfirmFolder(L"Папка загрузок изменена на:\n", TheSettings.DownloadsFolder);
 }
 
-void ChangeP1Folder() {
-    if (!AskAndStoreFolder(TheSettings.P1Folder,
-                           L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):")) {
+void ChangeEmulatorFolder(EmulatorCopy copy) {
+    const EmulatorCopyDetails& details = DetailsOf(copy);
+    std::wstring& folder = FolderOf(TheSettings, copy);
+    if (!AskAndStoreFolder(folder, details.folderPrompt))
         return;
-    }
-    ConfirmFolder(L"Папка mednafen_p1 изменена на:\n", TheSettings.P1Folder);
+    ConfirmFolder(details.folderChanged, folder);
+}
+
+void ChangeP1Folder() {
+    ChangeEmulatorFolder(EmulatorCopy::P1);
 }
 
 void ChangeP2Folder() {
-    if (!AskAndStoreFolder(TheSettings.P2Folder,
-                           L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):")) {
-        return;
-    }
-    ConfirmFolder(L"Папка mednafen_p2 изменена на:\n", TheSettings.P2Folder);
+    ChangeEmulatorFolder(EmulatorCopy::P2);
 }
 
 }  // namespace orvane

@@ -1,8 +1,11 @@
 #include "settings/settings.h"
 
+#include <string>
+
 #include "runtime/integer_text.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
+#include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
 
 namespace orvane {
@@ -18,20 +21,21 @@ LoadResult LoadSettings() {
 }
 
 bool ReadSettings() {
-    const std::wstring p1Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p1");
-    const std::wstring p2Default = WithTrailingBackslash(ProgramFolder + L"mednafen_p2");
+    const auto defaultFolder = [](const EmulatorCopyDetails& copy) {
+        return WithTrailingBackslash(ProgramFolder + std::wstring(copy.folderName));
+    };
 
     const OpenResult opened = OpenExisting(kSettingsFileName);
     if (opened == OpenResult::Opened) {
         TheSettings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
-        TheSettings.P1Folder = GetString(L"P1Folder", p1Default);
-        TheSettings.P2Folder = GetString(L"P2Folder", p2Default);
+        for (const EmulatorCopyDetails& copy : kEmulatorCopies)
+            TheSettings.*copy.folder = GetString(copy.settingsKey, defaultFolder(copy));
         TheSettings.OpenBrowserOnStart = ParseInteger(GetString(L"OpenBrowserOnStart", L"1"));
         TheSettings.CheckRom = ParseInteger(GetString(L"CheckRom", L"1"));
         CloseCurrent();
     } else {
-        TheSettings.P1Folder = p1Default;
-        TheSettings.P2Folder = p2Default;
+        for (const EmulatorCopyDetails& copy : kEmulatorCopies)
+            TheSettings.*copy.folder = defaultFolder(copy);
         TheSettings.OpenBrowserOnStart = 1;
         TheSettings.CheckRom = 1;
     }
@@ -55,8 +59,8 @@ bool SaveSettings() {
     if (!CreateNew(kSettingsFileName))
         return false;
     PutString(L"DownloadsFolder", TheSettings.DownloadsFolder);
-    PutString(L"P1Folder", TheSettings.P1Folder);
-    PutString(L"P2Folder", TheSettings.P2Folder);
+    for (const EmulatorCopyDetails& copy : kEmulatorCopies)
+        PutString(copy.settingsKey, TheSettings.*copy.folder);
     PutString(L"OpenBrowserOnStart", FormatInteger(TheSettings.OpenBrowserOnStart));
     PutString(L"CheckRom", FormatInteger(TheSettings.CheckRom));
     return CloseCurrent();

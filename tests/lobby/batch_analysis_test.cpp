@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <optional>
 #include <string>
 
+#include "lobby/role_tokens.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
 
@@ -16,19 +19,37 @@ using test::TempFolder;
 using test::WriteBytes;
 
 TEST(SlotFromFileName, RoleTokensAnywhereInTheNameInAnyCase) {
+    constexpr std::optional<EmulatorCopy> p1 = EmulatorCopy::P1;
+    constexpr std::optional<EmulatorCopy> p2 = EmulatorCopy::P2;
+    constexpr std::optional<EmulatorCopy> none;
     const struct {
         const wchar_t* name;
-        const wchar_t* slot;
+        std::optional<EmulatorCopy> slot;
     } cases[] = {
-        {L"host_x.bat", L"p1"},        {L"ghost.bat", L"p1"},     {L"LURKER_10.bat", L"p1"},
-        {L"HoSt.BAT", L"p1"},          {L"Join_x.bat", L"p2"},    {L"rejoin.bat", L"p2"},
-        {L"LURKER_2 (1).bat", L"p2"},  {L"join_host.bat", L"p1"},  // the first player's tokens win
-        {L"lurker_2_host.bat", L"p1"}, {L"lobby.bat", L""},       {L"lurker_3.bat", L""},
-        {L"lurker1.bat", L""},         {L"хост join.bat", L"p2"}, {L"", L""},
+        {L"host_x.bat", p1},        {L"ghost.bat", p1},     {L"LURKER_10.bat", p1},
+        {L"HoSt.BAT", p1},          {L"Join_x.bat", p2},    {L"rejoin.bat", p2},
+        {L"LURKER_2 (1).bat", p2},  {L"join_host.bat", p1},  // the first player's tokens win
+        {L"lurker_2_host.bat", p1}, {L"lobby.bat", none},   {L"lurker_3.bat", none},
+        {L"lurker1.bat", none},     {L"хост join.bat", p2}, {L"", none},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SlotFromFileName(c.name), c.slot) << testing::PrintToString(c.name);
     }
+}
+
+TEST(RoleTokens, EveryTokenIsFoundInItsOwnNameAndTheRuleLinesShowThemAll) {
+    for (const RoleToken& row : kRoleTokens) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.token)));
+        // Written in lower case, so that the lower-cased name can hold it.
+        std::wstring upper(row.token);
+        for (wchar_t& c : upper)
+            c = static_cast<wchar_t>(std::towupper(c));
+        EXPECT_EQ(SlotFromFileName(L"x_" + upper + L"_y.bat"), row.copy);
+        EXPECT_NE(upper, row.token);
+    }
+    EXPECT_EQ(RoleTokenRuleLines(),
+              L"\u2022 host / lurker_1 \u2192 mednafen_p1\n"
+              L"\u2022 join / lurker_2 \u2192 mednafen_p2\n");
 }
 
 TEST(ExecutableFromLine, TheNameBeforeTheFirstLowerCaseExe) {

@@ -44,11 +44,7 @@ std::wstring Describe(const std::vector<test::MessageBoxInfo>& boxes) {
 // its emulator's name and a ROM in games\, wired into the settings.
 class BatchDispatch : public testing::Test {
   public:
-    void SetUp() override {
-        saved_ = TheSettings;
-        Prepare();
-    }
-    void TearDown() override { TheSettings = saved_; }
+    void SetUp() override { Prepare(); }
 
     void Prepare() {
         MakeFolder(downloads_);
@@ -58,17 +54,17 @@ class BatchDispatch : public testing::Test {
         InstallStandIn(p2_ + L"mednafen_p2.exe");
         WriteBytes(p1_ + L"games\\rom.cue", "FILE rom.bin BINARY\r\n");
         WriteBytes(p2_ + L"games\\rom.cue", "FILE rom.bin BINARY\r\n");
-        TheSettings.DownloadsFolder = downloads_;
-        TheSettings.P1Folder = p1_;
-        TheSettings.P2Folder = p2_;
-        TheSettings.CheckRom = 1;
+        settings_.DownloadsFolder = downloads_;
+        settings_.P1Folder = p1_;
+        settings_.P2Folder = p2_;
+        settings_.CheckRom = 1;
     }
 
     // Dispatches with every message box answered; returns the boxes shown.
     std::vector<test::MessageBoxInfo> Dispatch(const std::wstring& fileName) {
         MessageBoxAnswerer answerer;
         const ULONGLONG start = ::GetTickCount64();
-        DispatchBatchFile(fileName);
+        DispatchBatchFile(settings_, fileName);
         elapsedMs_ = ::GetTickCount64() - start;
         return answerer.Seen();
     }
@@ -90,7 +86,7 @@ class BatchDispatch : public testing::Test {
         return line;
     }
 
-    Settings saved_;
+    Settings settings_;
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"Downloads\\";
     const std::wstring p1_ = root_ / L"mednafen_p1\\";
@@ -218,7 +214,7 @@ TEST_F(BatchDispatch, ADownloadStillHeldByAnotherProgramGivesTheExecutableMessag
 }
 
 TEST_F(BatchDispatch, WithRomCheckingOffTheRomIsNeitherReadNorRequired) {
-    TheSettings.CheckRom = 0;
+    settings_.CheckRom = 0;
     const struct {
         const wchar_t* name;
         const char* text;
@@ -308,8 +304,8 @@ TEST_F(BatchDispatch, ADownloadsFolderWithoutItsFinalSeparatorStillDispatches) {
     const std::wstring name = L"host.bat";
     std::wstring bare = downloads_;
     bare.pop_back();
-    TheSettings.DownloadsFolder = bare;
-    TheSettings.P1Folder = p1_.substr(0, p1_.size() - 1);  // the emulator folders too
+    settings_.DownloadsFolder = bare;
+    settings_.P1Folder = p1_.substr(0, p1_.size() - 1);  // the emulator folders too
     const std::string decoy = "mednafen_p1.exe -connect games\\decoy.cue\r\n";
     WriteBytes(bare + name, decoy);  // "...\Загрузкиhost.bat"
     WriteBytes(downloads_ + name, kHostBatch);
@@ -331,7 +327,7 @@ TEST_F(BatchDispatch, CyrillicFolderAndFileNamesAreDispatched) {
         // ru_RU.UTF-8 locale it cannot create them at all.
         GTEST_SKIP() << "this platform cannot create files with Cyrillic names";
     }
-    TheSettings.DownloadsFolder = downloads;
+    settings_.DownloadsFolder = downloads;
     EXPECT_EQ(Describe(Dispatch(name)), L"");
     EXPECT_FALSE(FileExists(downloads + name));
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
@@ -342,7 +338,7 @@ TEST_F(BatchDispatch, CyrillicFolderAndFileNamesAreDispatched) {
 // Copying a file onto itself must not end with deleting it.
 TEST_F(BatchDispatch, ADownloadsFolderThatIsTheEmulatorFolderKeepsTheFile) {
     const std::wstring name = L"host_here.bat";
-    TheSettings.DownloadsFolder = p1_;
+    settings_.DownloadsFolder = p1_;
     WriteBytes(p1_ + name, kHostBatch);
     Dispatch(name);
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
+#include <initializer_list>
 #include <vector>
 
 #include "runtime/unique_handles.h"
@@ -36,27 +36,35 @@ Names PlatformListing(const std::wstring& folder, const std::wstring& pattern) {
     return names;
 }
 
-// A downloads folder of its own and a tick that records what it hands on instead of
-// dispatching.
+// A downloads folder of its own, a watcher on it and a tick that records what it hands on
+// instead of dispatching.
 class DownloadsWatcherTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    DownloadsWatcherTest() {
         MakeFolder(downloads_);
-        TheSettings.DownloadsFolder = downloads_;
-        SeenBatchFiles.clear();
-        IncompleteDownloads.clear();
-    }
-    void TearDown() override {
-        TheSettings.DownloadsFolder.clear();
-        SeenBatchFiles.clear();
-        IncompleteDownloads.clear();
+        settings_.DownloadsFolder = downloads_;
     }
 
+    void Snapshot() { watcher_.Snapshot(settings_.DownloadsFolder); }
     Names Tick() {
         Names dispatched;
-        ScanDownloads([&](std::wstring_view name) { dispatched.emplace_back(name); });
+        watcher_.Scan(settings_, [&](const Settings& settings, std::wstring_view name) {
+            EXPECT_EQ(&settings, &settings_);
+            dispatched.emplace_back(name);
+        });
         return dispatched;
     }
+    // The watcher has seen exactly these names.
+    testing::AssertionResult Seen(std::initializer_list<const wchar_t*> names) const {
+        for (const wchar_t* name : names) {
+            if (!watcher_.HasSeen(name))
+                return testing::AssertionFailure() << "not seen: " << testing::PrintToString(name);
+        }
+        if (watcher_.SeenCount() != names.size())
+            return testing::AssertionFailure() << watcher_.SeenCount() << " seen";
+        return testing::AssertionSuccess();
+    }
+
     std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
     void Download(std::wstring_view name, std::string_view bytes = kLobbyFile) {
         WriteBytes(PathOf(name), bytes);
@@ -65,6 +73,8 @@ class DownloadsWatcherTest : public ::testing::Test {
 
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"My Downloads\\";
+    Settings settings_;
+    DownloadsWatcher watcher_;
 };
 
 TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
@@ -84,8 +94,8 @@ TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
 
 TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesOnce) {
     Download(L"x.bat");
-    SnapshotDownloads();
-    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"x.bat"}));
+    Snapshot();
+    EXPECT_TRUE(Seen({L"x.bat"}));
     EXPECT_EQ(Tick(), Names{});
 
     Download(L"host_y.bat");
@@ -93,12 +103,12 @@ TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesO
     // Whatever its dispatch did, a file that stays is not handed on again.
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"x.bat", L"host_y.bat"}));
+    EXPECT_TRUE(Seen({L"x.bat", L"host_y.bat"}));
 }
 
 TEST_F(DownloadsWatcherTest, NewFilesOfOneTickAllGoInListingOrder) {
     Download(L"old.bat");
-    SnapshotDownloads();
+    Snapshot();
     Download(L"host_a.bat");
     Download(L"join_b.bat");
     Download(L"c.bat");
@@ -116,11 +126,11 @@ TEST_F(DownloadsWatcherTest, NewFilesOfOneTickAllGoInListingOrder) {
 TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
     MakeFolder(PathOf(L"z.bat\\"));
     Download(L"z.bat\\host.bat");
-    SnapshotDownloads();
-    EXPECT_TRUE(SeenBatchFiles.empty());
+    Snapshot();
+    EXPECT_TRUE(Seen({}));
     MakeFolder(PathOf(L"w.bat\\"));
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(SeenBatchFiles.empty());
+    EXPECT_TRUE(Seen({}));
 }
 
 TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
@@ -137,7 +147,7 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after));
         Download(c.before);
-        SnapshotDownloads();
+        Snapshot();
         Remove(c.before);
         Download(c.after, "@echo off\r\nstart mednafen_p1.exe\r\n");
         EXPECT_EQ(Tick(), c.dispatched);
@@ -146,15 +156,15 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
 }
 
 TEST_F(DownloadsWatcherTest, AFileIsNewAgainOnceATickHasMissedIt) {
-    SnapshotDownloads();
+    Snapshot();
     // The dispatcher deletes a file it has copied, while the listing is still open.
     Names dispatched;
-    auto deleteOnDispatch = [&](std::wstring_view name) {
+    auto deleteOnDispatch = [&](const Settings&, std::wstring_view name) {
         dispatched.emplace_back(name);
         Remove(name);
     };
     Download(L"host.bat");
-    ScanDownloads(deleteOnDispatch);
+    watcher_.Scan(settings_, deleteOnDispatch);
     EXPECT_EQ(dispatched, Names{L"host.bat"});
 
     // Arriving again before a tick has seen the folder without it, the name is still known.
@@ -169,13 +179,12 @@ TEST_F(DownloadsWatcherTest, AFileIsNewAgainOnceATickHasMissedIt) {
 TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
     for (const wchar_t* name : {L"a.bat", L"b.bat", L"c.bat", L"d.bat", L"e.bat"})
         Download(name);
-    SnapshotDownloads();
+    Snapshot();
     Remove(L"b.bat");
     Remove(L"d.bat");
     Download(L"f.bat");
     EXPECT_EQ(Tick(), Names{L"f.bat"});
-    EXPECT_EQ(SeenBatchFiles,
-              (std::unordered_set<std::wstring>{L"a.bat", L"c.bat", L"e.bat", L"f.bat"}));
+    EXPECT_TRUE(Seen({L"a.bat", L"c.bat", L"e.bat", L"f.bat"}));
 
     Download(L"d.bat");
     EXPECT_EQ(Tick(), Names{L"d.bat"});
@@ -185,13 +194,13 @@ TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
 TEST_F(DownloadsWatcherTest, AVanishedFolderEmptiesTheListAndEverythingIsNewOnItsReturn) {
     Download(L"host_1.bat");
     Download(L"join_2.bat");
-    SnapshotDownloads();
-    ASSERT_EQ(SeenBatchFiles.size(), 2u);
+    Snapshot();
+    ASSERT_TRUE(Seen({L"host_1.bat", L"join_2.bat"}));
 
     const std::wstring moved = root_ / L"elsewhere";
     ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(SeenBatchFiles.empty());
+    EXPECT_TRUE(Seen({}));
 
     ASSERT_TRUE(::MoveFileW(moved.c_str(), downloads_.c_str()));
     Names dispatched = Tick();
@@ -201,19 +210,22 @@ TEST_F(DownloadsWatcherTest, AVanishedFolderEmptiesTheListAndEverythingIsNewOnIt
 
     // A snapshot of a folder that cannot be listed leaves the list empty too.
     ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
-    SnapshotDownloads();
-    EXPECT_TRUE(SeenBatchFiles.empty());
+    Snapshot();
+    EXPECT_TRUE(Seen({}));
 }
 
 TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
-    Download(L"host.bat");
-    TheSettings.DownloadsFolder.clear();
-    SeenBatchFiles = {L"kept.bat"};
-    IncompleteDownloads = {{L"waiting.bat", 2}};
-    SnapshotDownloads();
+    Download(L"kept.bat");
+    Snapshot();
+    Download(L"waiting.bat", "");
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(SeenBatchFiles, (std::unordered_set<std::wstring>{L"kept.bat"}));
-    EXPECT_EQ(IncompleteDownloads.at(L"waiting.bat"), 2);
+
+    Download(L"host.bat");
+    settings_.DownloadsFolder.clear();
+    Snapshot();
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(Seen({L"kept.bat"}));
+    EXPECT_EQ(watcher_.IncompleteTicks(L"waiting.bat"), 1);
 }
 
 TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken) {
@@ -224,10 +236,9 @@ TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken
     // they must stay out.
     for (const auto& name : listed)
         std::printf("listed for *.bat: %ls\n", name.c_str());
-    SnapshotDownloads();
-    EXPECT_TRUE(SeenBatchFiles.empty());
+    Snapshot();
+    EXPECT_TRUE(Seen({}));
 
-    SeenBatchFiles.clear();
     EXPECT_EQ(Tick(), Names{});
     Download(L"join.bat");
     EXPECT_EQ(Tick(), Names{L"join.bat"});
@@ -235,21 +246,21 @@ TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken
 }
 
 TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
-    SnapshotDownloads();
+    Snapshot();
     Download(L"host.bat", "");
     for (int tick = 1; tick < kIncompleteTickLimit; ++tick) {
         EXPECT_EQ(Tick(), Names{}) << "tick " << tick;
-        EXPECT_FALSE(SeenBatchFiles.contains(L"host.bat"));
-        EXPECT_EQ(IncompleteDownloads[L"host.bat"], tick);
+        EXPECT_FALSE(watcher_.HasSeen(L"host.bat"));
+        EXPECT_EQ(watcher_.IncompleteTicks(L"host.bat"), tick);
     }
     EXPECT_EQ(Tick(), Names{L"host.bat"});
-    EXPECT_TRUE(SeenBatchFiles.contains(L"host.bat"));
-    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_TRUE(watcher_.HasSeen(L"host.bat"));
+    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete) {
-    SnapshotDownloads();
+    Snapshot();
     // Written the way one browser does it: an empty file under the final name first,
     // then the finished download moved over it.
     Download(L"join.bat", "");
@@ -260,12 +271,12 @@ TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete)
     ASSERT_TRUE(::MoveFileExW(PathOf(L"join.bat.part").c_str(), PathOf(L"join.bat").c_str(),
                               MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(Tick(), Names{L"join.bat"});
-    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
-    SnapshotDownloads();
+    Snapshot();
     Download(L"host.bat");
     {
         // As a virus scanner does with a fresh download: open it with no sharing.
@@ -274,20 +285,20 @@ TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
         ASSERT_TRUE(held);
         EXPECT_EQ(Tick(), Names{});
         EXPECT_EQ(Tick(), Names{});
-        EXPECT_EQ(IncompleteDownloads[L"host.bat"], 2);
+        EXPECT_EQ(watcher_.IncompleteTicks(L"host.bat"), 2);
     }
     EXPECT_EQ(Tick(), Names{L"host.bat"});
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, CountsOfFilesThatLeaveOrFillUpStartAfresh) {
-    SnapshotDownloads();
+    Snapshot();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(Tick(), Names{});
     Remove(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(IncompleteDownloads.empty());
+    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
 
     // Empty again: it waits the full number of ticks, not what was left of the old count.
     Download(L"host.bat", "");
@@ -297,13 +308,13 @@ TEST_F(DownloadsWatcherTest, CountsOfFilesThatLeaveOrFillUpStartAfresh) {
 }
 
 TEST_F(DownloadsWatcherTest, ASnapshotForgetsFilesThatWereWaiting) {
-    SnapshotDownloads();
+    Snapshot();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
     // Chosen again as the downloads folder: what lies there now is old, filled or not.
-    SnapshotDownloads();
-    EXPECT_TRUE(IncompleteDownloads.empty());
-    EXPECT_TRUE(SeenBatchFiles.contains(L"host.bat"));
+    Snapshot();
+    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
+    EXPECT_TRUE(watcher_.HasSeen(L"host.bat"));
     Download(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/file_services.h"
@@ -20,13 +22,12 @@ using Lines = std::vector<std::wstring>;
 
 // Reads the way the batch analysis does: lines while AtEnd says more is left.
 Lines ReadAllLines(const std::wstring& path) {
-    const ReaderHandle reader = OpenForReading(path);
-    EXPECT_NE(reader, 0) << "cannot open " << testing::PrintToString(path);
+    auto reader = TextFileReader::Open(path);
+    EXPECT_TRUE(reader) << "cannot open " << testing::PrintToString(path);
     Lines lines;
-    for (int guard = 0; reader != 0 && !AtEnd(reader) && guard < 100000; ++guard) {
-        lines.push_back(ReadLine(reader, TextFormat::Ansi));
+    for (int guard = 0; reader && !reader->AtEnd() && guard < 100000; ++guard) {
+        lines.push_back(reader->ReadLine());
     }
-    CloseReader(reader);
     return lines;
 }
 
@@ -112,15 +113,14 @@ TEST(TextFileReader, AtEndAndReadLineAtTheEndOfTheFile) {
     TempFolder folder;
     const std::wstring path = folder / L"end.txt";
     WriteBytes(path, "only\r");
-    const ReaderHandle reader = OpenForReading(path);
-    ASSERT_NE(reader, 0);
-    EXPECT_EQ(AtEnd(reader), 0);
-    EXPECT_EQ(AtEnd(reader), 0);  // asking does not consume anything
-    EXPECT_EQ(ReadLine(reader), L"only");
-    EXPECT_NE(AtEnd(reader), 0);
-    EXPECT_EQ(ReadLine(reader), L"");
-    EXPECT_NE(AtEnd(reader), 0);
-    CloseReader(reader);
+    auto reader = TextFileReader::Open(path);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->AtEnd());
+    EXPECT_FALSE(reader->AtEnd());  // asking does not consume anything
+    EXPECT_EQ(reader->ReadLine(), L"only");
+    EXPECT_TRUE(reader->AtEnd());
+    EXPECT_EQ(reader->ReadLine(), L"");
+    EXPECT_TRUE(reader->AtEnd());
 }
 
 TEST(TextFileReader, OpensExclusively) {
@@ -132,19 +132,20 @@ TEST(TextFileReader, OpensExclusively) {
         // Held by another program (a browser still writing, a scanner): cannot be opened.
         const UniqueFile other = OpenElsewhere(path);
         ASSERT_TRUE(other);
-        EXPECT_EQ(OpenForReading(path), 0);
+        EXPECT_FALSE(TextFileReader::Open(path));
     }
 
-    const ReaderHandle reader = OpenForReading(path);
-    ASSERT_NE(reader, 0);
-    EXPECT_FALSE(OpenElsewhere(path));
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(OpenForReading(path), 0);  // not even a second time here
-    CloseReader(reader);
+    {
+        const auto reader = TextFileReader::Open(path);
+        ASSERT_TRUE(reader);
+        EXPECT_FALSE(OpenElsewhere(path));
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(TextFileReader::Open(path));  // not even a second time here
+    }
     EXPECT_TRUE(OpenElsewhere(path));
 
-    EXPECT_EQ(OpenForReading(folder / L"missing.bat"), 0);
-    EXPECT_EQ(OpenForReading(L""), 0);
+    EXPECT_FALSE(TextFileReader::Open(folder / L"missing.bat"));
+    EXPECT_FALSE(TextFileReader::Open(L""));
 }
 
 TEST(TextFileReader, ReadsAFileWhosePathIsLongerThanMaxPath) {
@@ -165,50 +166,33 @@ TEST(TextFileReader, ReadsAFileWhosePathIsLongerThanMaxPath) {
     }
 }
 
-TEST(TextFileReader, ReadersAreIndependentAndCloseAllFilesReleasesEveryFile) {
+TEST(TextFileReader, ReadersAreIndependentAndHoldTheirFileUntilTheyEnd) {
     TempFolder folder;
     const std::wstring a = folder / L"a.txt";
     const std::wstring b = folder / L"b.txt";
-    WriteBytes(a, "a1\na2\n");
+    WriteBytes(a, "a1\na2\na3\n");
     WriteBytes(b, "b1\nb2\n");
-    const ReaderHandle ra = OpenForReading(a);
-    const ReaderHandle rb = OpenForReading(b);
-    ASSERT_NE(ra, 0);
-    ASSERT_NE(rb, 0);
-    EXPECT_NE(ra, rb);
-    EXPECT_EQ(ReadLine(ra), L"a1");
-    EXPECT_EQ(ReadLine(rb), L"b1");
-    EXPECT_EQ(ReadLine(ra), L"a2");
-    EXPECT_EQ(ReadLine(rb), L"b2");
+    {
+        auto ra = TextFileReader::Open(a);
+        std::optional<TextFileReader> rb = TextFileReader::Open(b);
+        ASSERT_TRUE(ra && rb);
+        EXPECT_EQ(ra->ReadLine(), L"a1");
+        EXPECT_EQ(rb->ReadLine(), L"b1");
+        EXPECT_EQ(ra->ReadLine(), L"a2");
+        EXPECT_EQ(rb->ReadLine(), L"b2");
 
-    CloseAllFiles();
-    EXPECT_TRUE(OpenElsewhere(a));
-    EXPECT_TRUE(OpenElsewhere(b));
-    // The handles are gone with their files.
-    EXPECT_EQ(AtEnd(ra), 0);
-    EXPECT_EQ(ReadLine(rb), L"");
-}
+        // Moved elsewhere, a reader goes on where it was and still holds its file.
+        std::optional<TextFileReader> moved = std::move(ra);
+        ra.reset();
+        EXPECT_FALSE(OpenElsewhere(a));
+        EXPECT_EQ(moved->ReadLine(), L"a3");
+        EXPECT_TRUE(moved->AtEnd());
 
-TEST(TextFileReader, HandlesThatNameNoFileDoNothing) {
-    TempFolder folder;
-    const std::wstring path = folder / L"x.txt";
-    WriteBytes(path, "x\n");
-    const ReaderHandle closed = OpenForReading(path);
-    ASSERT_NE(closed, 0);
-    CloseReader(closed);
-
-    // A file opened after the close must not be reachable through the old handle.
-    const ReaderHandle open = OpenForReading(path);
-    ASSERT_NE(open, 0);
-    EXPECT_NE(open, closed);
-    for (const ReaderHandle stale : {0, -1, closed, 123456}) {
-        SCOPED_TRACE(stale);
-        EXPECT_EQ(AtEnd(stale), 0);
-        EXPECT_EQ(ReadLine(stale), L"");
-        CloseReader(stale);
+        rb.reset();
+        EXPECT_TRUE(OpenElsewhere(b));
+        EXPECT_FALSE(OpenElsewhere(a));
     }
-    EXPECT_EQ(ReadLine(open), L"x");
-    CloseReader(open);
+    EXPECT_TRUE(OpenElsewhere(a));
 }
 
 }  // namespace

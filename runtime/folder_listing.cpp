@@ -1,0 +1,35 @@
+#include "runtime/folder_listing.h"
+
+#include <string>
+
+#include "runtime/file_services.h"
+
+namespace orvane {
+
+std::optional<FolderListing> FolderListing::Open(std::wstring_view folder,
+                                                 std::wstring_view pattern) {
+    std::wstring search(folder);
+    if (!search.empty() && search.back() != L'\\')
+        search += L'\\';
+    search += pattern.empty() ? std::wstring_view(L"*.*") : pattern;
+    search = LongPathForm(search);
+
+    FolderListing listing;
+    listing.search_.reset(::FindFirstFileW(search.c_str(), &listing.data_));
+    if (!listing.search_ && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return std::nullopt;
+    listing.hasEntry_ = static_cast<bool>(listing.search_);
+    return listing;
+}
+
+FolderEntry FolderListing::Current() const {
+    const bool folder = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return {std::wstring_view(data_.cFileName), folder ? EntryKind::Folder : EntryKind::File};
+}
+
+void FolderListing::Advance() {
+    if (hasEntry_)
+        hasEntry_ = ::FindNextFileW(search_.get(), &data_) != FALSE;
+}
+
+}  // namespace orvane

@@ -1,0 +1,72 @@
+#pragma once
+// One pass over the entries of a folder that match a wildcard pattern:
+//
+//   if (auto listing = FolderListing::Open(folder, L"*.bat")) {
+//       for (const FolderEntry& entry : *listing) ...
+//   }
+#include <windows.h>
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "runtime/unique_handles.h"
+
+namespace orvane {
+
+enum class EntryKind { File, Folder };
+
+struct FolderEntry {
+    std::wstring_view name;  // the long name without folder part
+    EntryKind kind;
+};
+
+class FolderListing {
+  public:
+    // A listing of the entries of the folder that match the pattern ("*.*" when empty); the
+    // folder is the same with or without its final separator. Nothing when the folder cannot
+    // be listed; a folder without a match gives an empty listing.
+    [[nodiscard]] static std::optional<FolderListing> Open(std::wstring_view folder,
+                                                           std::wstring_view pattern);
+
+    // Walks the listing once. The entry's name stays valid while the iterator is on it:
+    // it lives in the listing, which the next step overwrites.
+    class Iterator {
+      public:
+        using iterator_concept = std::input_iterator_tag;
+        using value_type = FolderEntry;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        explicit Iterator(FolderListing* listing) : listing_(listing) {}
+
+        [[nodiscard]] FolderEntry operator*() const { return listing_->Current(); }
+        Iterator& operator++() {
+            listing_->Advance();
+            return *this;
+        }
+        void operator++(int) { listing_->Advance(); }
+        [[nodiscard]] bool operator==(std::default_sentinel_t) const {
+            return listing_ == nullptr || !listing_->hasEntry_;
+        }
+
+      private:
+        FolderListing* listing_ = nullptr;
+    };
+
+    // Single pass: a second begin() goes on where the first one stopped.
+    [[nodiscard]] Iterator begin() { return Iterator(this); }
+    [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+  private:
+    FolderListing() = default;
+    [[nodiscard]] FolderEntry Current() const;
+    void Advance();
+
+    UniqueFind search_;      // empty for a folder without a match
+    bool hasEntry_ = false;  // data_ holds the current entry
+    WIN32_FIND_DATAW data_{};
+};
+
+}  // namespace orvane
