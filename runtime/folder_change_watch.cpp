@@ -11,6 +11,9 @@ namespace {
 constexpr DWORD kWatchedChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                   FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
 
+// How many changes recorded before a listing are let go at once, at the most.
+constexpr int kMostRecordedChanges = 8;
+
 ULONGLONG Combine(DWORD high, DWORD low) {
     return (static_cast<ULONGLONG>(high) << 32) | low;
 }
@@ -86,9 +89,17 @@ bool FolderChangeWatch::MayHaveChanged(std::wstring_view folder) {
         case WAIT_TIMEOUT:
             return false;
         case WAIT_OBJECT_0:
-            // Changes from here on, the listing's time included, signal again.
-            if (!::FindNextChangeNotification(notification_.get()))
-                notification_.reset();
+            // Changes from here on, the listing's time included, signal again. Changes the
+            // platform recorded before now signal again at once; the listing that follows
+            // sees them, so they are let go here rather than costing another listing.
+            for (int i = 0; i < kMostRecordedChanges; ++i) {
+                if (!::FindNextChangeNotification(notification_.get())) {
+                    notification_.reset();
+                    break;
+                }
+                if (::WaitForSingleObject(notification_.get(), 0) != WAIT_OBJECT_0)
+                    break;
+            }
             return true;
         default:
             notification_.reset();
