@@ -16,7 +16,8 @@ FindFirstFileW/FindNextFileW listing of "*.bat") run one after the other under W
               intervals that follow, less one idle tick, is the tick that found it. Median
               of NEW_FILE_ROUNDS rounds.
 
-The bare lister lists at every tick, so its idle tick is also its tick with a new file.
+The bare lister lists at every tick, so its idle tick is also its tick with a new file; it
+runs before and after the launcher, and its figure is the mean of the two.
 Usage: tick_bench.py <build folder>   (run by scripts/bench.sh)
 """
 import os
@@ -31,7 +32,7 @@ SIZES = [int(s) for s in os.environ.get("BENCH_SIZES", "1000,50000,200000").spli
 TICK_SECONDS = 2.0
 IDLE_TICKS = 5
 PROBE_SECONDS = 10.0
-NEW_FILE_ROUNDS = 3
+NEW_FILE_ROUNDS = 5
 LAUNCHER_TITLE = "Orvane PvP Launcher"
 BARE_TITLE = "Bare lister"
 
@@ -107,16 +108,18 @@ def idle_tick_ms(program):
     return (program.cpu_ns() - start) / IDLE_TICKS / 1e6
 
 
-def measure_bare(tools, folder, size):
+def measure_bare(tools, folder, size, with_probe):
     program = Program(tools["wine_run"], tools["bare"], [windows_path(folder)], tools["work"])
     try:
         wait_for_window(tools["wine_run"], tools["probe"], BARE_TITLE)
         settle(TICK_SECONDS + size / 100000)
-        idle = idle_tick_ms(program)
-        p99, longest = probe(tools["wine_run"], tools["probe"], BARE_TITLE, PROBE_SECONDS)
+        result = {"idle": idle_tick_ms(program)}
+        if with_probe:
+            result["p99"], result["max"] = probe(tools["wine_run"], tools["probe"], BARE_TITLE,
+                                                 PROBE_SECONDS)
     finally:
         program.end()
-    return {"idle": idle, "p99": p99, "max": longest}
+    return result
 
 
 def measure_launcher(tools, folder, size):
@@ -180,8 +183,11 @@ def measure_all(tools):
     for size in SIZES:
         folder = os.path.join(tools["work"], f"files-{size}")
         fill_folder(folder, size)
-        bare = measure_bare(tools, folder, size)
+        # The bare lister before and after the launcher: the machine's other load changes
+        # over minutes, and each program then meets about the same share of it.
+        bare = measure_bare(tools, folder, size, with_probe=True)
         launcher = measure_launcher(tools, folder, size)
+        bare["idle"] = (bare["idle"] + measure_bare(tools, folder, size, False)["idle"]) / 2
         rows.append((size, bare, launcher))
         print(f"measured {size} files", file=sys.stderr, flush=True)
     return rows
@@ -189,8 +195,9 @@ def measure_all(tools):
 
 def print_table(rows):
     print("CPU per tick (ms) and window answers (ms) of the launcher and of the bare lister")
-    print(f"(a 2 s timer listing \"*.bat\"), same run; idle = mean of {IDLE_TICKS} ticks, "
-          f"new file = median of {NEW_FILE_ROUNDS}")
+    print(f"(a 2 s timer listing \"*.bat\"), same run; idle = mean of {IDLE_TICKS} ticks (the "
+          f"bare lister's: before and after the launcher), new file = median of "
+          f"{NEW_FILE_ROUNDS}")
     print()
     print("| files | idle tick: launcher | bare | ratio | new-file tick: launcher | ratio "
           "| launcher window p99 / max | bare window p99 / max |")
