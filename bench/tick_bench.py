@@ -152,6 +152,8 @@ def measure_launcher(tools, folder, size):
             settle(2 * TICK_SECONDS)  # the removal is a change too: let it be listed
     finally:
         program.end()
+    print(f"{size} files: new-file ticks " + ", ".join(f"{ms:.1f}" for ms in found) + " ms",
+          file=sys.stderr, flush=True)
     return {"idle": idle, "p99": p99, "max": longest, "new": statistics.median(found)}
 
 
