@@ -54,6 +54,24 @@ def process_cpu_ns(pid):
     return total
 
 
+def server_pids(prefix):
+    """The Wine server of the prefix: it does part of the work of every Windows call that
+    opens, closes or waits on a handle, in a process of its own."""
+    pids = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                program = f.read().split(b"\0")[0]
+            if not os.path.basename(program).startswith(b"wineserver"):
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if b"WINEPREFIX=" + os.fsencode(prefix) in f.read().split(b"\0"):
+                    pids.append(int(pid))
+        except OSError:
+            pass
+    return pids
+
+
 def fill_folder(folder, count):
     """Exactly count files lobby_NNNNNN.bat, and nothing else."""
     os.makedirs(folder, exist_ok=True)
@@ -102,10 +120,13 @@ def settle(seconds):
     time.sleep(seconds)
 
 
-def idle_tick_ms(program):
-    start = program.cpu_ns()
+def idle_tick_ms(program, servers):
+    """The program's CPU per tick, and the Wine server's over the same ticks."""
+    server_cpu = lambda: sum(process_cpu_ns(pid) for pid in servers)
+    start, server_start = program.cpu_ns(), server_cpu()
     time.sleep(IDLE_TICKS * TICK_SECONDS)
-    return (program.cpu_ns() - start) / IDLE_TICKS / 1e6
+    return ((program.cpu_ns() - start) / IDLE_TICKS / 1e6,
+            (server_cpu() - server_start) / IDLE_TICKS / 1e6)
 
 
 def measure_bare(tools, folder, size, with_probe):
@@ -113,7 +134,7 @@ def measure_bare(tools, folder, size, with_probe):
     try:
         wait_for_window(tools["wine_run"], tools["probe"], BARE_TITLE)
         settle(TICK_SECONDS + size / 100000)
-        result = {"idle": idle_tick_ms(program)}
+        result = dict(zip(("idle", "server"), idle_tick_ms(program, tools["servers"])))
         if with_probe:
             result["p99"], result["max"] = probe(tools["wine_run"], tools["probe"], BARE_TITLE,
                                                  PROBE_SECONDS)
@@ -135,7 +156,7 @@ def measure_launcher(tools, folder, size):
     try:
         wait_for_window(tools["wine_run"], tools["probe"], LAUNCHER_TITLE)
         settle(TICK_SECONDS + size / 100000)
-        idle = idle_tick_ms(program)
+        idle, server = idle_tick_ms(program, tools["servers"])
         p99, longest = probe(tools["wine_run"], tools["probe"], LAUNCHER_TITLE, PROBE_SECONDS)
         settle(TICK_SECONDS)
         found = []
@@ -154,7 +175,8 @@ def measure_launcher(tools, folder, size):
         program.end()
     print(f"{size} files: new-file ticks " + ", ".join(f"{ms:.1f}" for ms in found) + " ms",
           file=sys.stderr, flush=True)
-    return {"idle": idle, "p99": p99, "max": longest, "new": statistics.median(found)}
+    return {"idle": idle, "server": server, "p99": p99, "max": longest,
+            "new": statistics.median(found)}
 
 
 def main():
@@ -173,6 +195,7 @@ def main():
                             "wine-session.sh")]
     prefix = os.path.join(build, "wineprefix")
     subprocess.run(session + ["start", prefix], check=True)
+    tools["servers"] = server_pids(prefix)
     try:
         rows = measure_all(tools)
     finally:
@@ -189,7 +212,9 @@ def measure_all(tools):
         # over minutes, and each program then meets about the same share of it.
         bare = measure_bare(tools, folder, size, with_probe=True)
         launcher = measure_launcher(tools, folder, size)
-        bare["idle"] = (bare["idle"] + measure_bare(tools, folder, size, False)["idle"]) / 2
+        after = measure_bare(tools, folder, size, False)
+        for key in ("idle", "server"):
+            bare[key] = (bare[key] + after[key]) / 2
         rows.append((size, bare, launcher))
         print(f"measured {size} files", file=sys.stderr, flush=True)
     return rows
@@ -210,6 +235,12 @@ def print_table(rows):
               f"| {launcher['new'] / bare['idle']:.2f} "
               f"| {launcher['p99']:.2f} / {launcher['max']:.2f} "
               f"| {bare['p99']:.2f} / {bare['max']:.2f} |")
+    print()
+    print("The Wine server's CPU over the same idle ticks, per tick (ms; it serves every "
+          "Windows process of the prefix):")
+    for size, bare, launcher in rows:
+        print(f"  {size:,} files: launcher {launcher['server']:.3f}, "
+              f"bare lister {bare['server']:.3f}")
     print()
     idle_ok = all(l["idle"] <= 0.01 * b["idle"] for s, b, l in rows if s >= 50000)
     window_ok = all(l["p99"] <= 50 for s, b, l in rows)
