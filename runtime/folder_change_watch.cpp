@@ -57,7 +57,8 @@ bool IsOnNetworkDrive(std::wstring_view folder) {
 }
 
 void FolderChangeWatch::Arm(std::wstring_view folder) {
-    ArmWith(folder, ReadFolderStamp(folder));
+    // A network folder is not even opened for its stamp: the listing will reach it anyway.
+    ArmWith(folder, IsOnNetworkDrive(folder) ? std::nullopt : ReadFolderStamp(folder));
 }
 
 void FolderChangeWatch::ArmWith(std::wstring_view folder, const std::optional<FolderStamp>& stamp) {
@@ -65,7 +66,7 @@ void FolderChangeWatch::ArmWith(std::wstring_view folder, const std::optional<Fo
     notification_.reset();
     folder_.assign(folder);
     if (!stamp || IsOnNetworkDrive(folder))
-        return;
+        return;  // unarmed: every MayHaveChanged is true
     // The stamp is read before the watch starts: whatever changes after it shows in one
     // of the two.
     notification_.reset(
