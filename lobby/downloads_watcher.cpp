@@ -46,9 +46,12 @@ void DownloadsWatcher::Snapshot(std::wstring_view downloadsFolder) {
         return;
     seen_.clear();
     incomplete_.clear();
+    watch_.Arm(downloadsFolder);
     auto listing = FolderListing::Open(downloadsFolder, kBatchPattern);
-    if (!listing)
+    if (!listing) {
+        watch_.Disarm();
         return;
+    }
     for (const FolderEntry& entry : *listing) {
         if (IsBatchFile(entry))
             seen_.try_emplace(std::wstring(entry.name), tick_);
@@ -59,6 +62,14 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
     const std::wstring& folder = settings.DownloadsFolder;
     if (folder.empty())
         return;
+    // Asked first in any case: when the answer is yes the watch is re-armed before the
+    // listing below, so that nothing that changes while it runs goes unnoticed.
+    const bool mayHaveChanged = watch_.MayHaveChanged(folder);
+    // A file that is still being written, or that a scanner holds, may become complete
+    // without any change the platform reports (a lock released); it is looked at again.
+    if (!mayHaveChanged && incomplete_.empty())
+        return;
+    ++listings_;
 
     // Every name this tick lists is stamped with the tick's number; at the end the names
     // with an older stamp are the ones that left. Most ticks list exactly the known names,
@@ -69,7 +80,11 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
     std::unordered_map<std::wstring, int> incomplete;
 
     // A folder that cannot be listed lists nothing: on its return, everything in it is new.
-    if (auto listing = FolderListing::Open(folder, kBatchPattern)) {
+    // The watch is dropped with it, so that the next tick lists again in any case.
+    auto listing = FolderListing::Open(folder, kBatchPattern);
+    if (!listing)
+        watch_.Disarm();
+    if (listing) {
         std::wstring name;  // one buffer for every entry, so a known name costs no allocation
         for (const FolderEntry& entry : *listing) {
             if (!IsBatchFile(entry))

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "runtime/folder_change_watch.h"
 #include "settings/settings.h"
 
 namespace orvane {
@@ -29,6 +30,8 @@ class DownloadsWatcher {
 
     // One tick over the settings' downloads folder: dispatches every .bat file that was not
     // in the previous listing and is complete (or has waited kIncompleteTickLimit ticks).
+    // The folder is listed only when it may have changed since the previous listing or a
+    // new file is still waiting to be complete; a tick that lists nothing changes nothing.
     void Scan(const Settings& settings, const DispatchFunction& dispatch);
 
     // Whether the name was in the last listing or was handed on since.
@@ -41,6 +44,9 @@ class DownloadsWatcher {
     [[nodiscard]] int IncompleteTicks(const std::wstring& fileName) const;
     [[nodiscard]] std::size_t IncompleteCount() const { return incomplete_.size(); }
 
+    // How many ticks listed the folder, for tests and measurements.
+    [[nodiscard]] std::uint64_t ListingCount() const { return listings_; }
+
   private:
     // The bare names of the .bat files the last listing found, each with the number of the
     // tick that listed it last; membership is exact, case-sensitive equality.
@@ -48,6 +54,8 @@ class DownloadsWatcher {
     // New files not yet complete, with the ticks in a row they have stayed so; not in seen_.
     std::unordered_map<std::wstring, int> incomplete_;
     std::uint64_t tick_ = 0;
+    std::uint64_t listings_ = 0;
+    FolderChangeWatch watch_;
 };
 
 }  // namespace orvane

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <shellapi.h>
-#include <timeapi.h>
 
 #include "runtime/unique_handles.h"
 
@@ -129,9 +128,8 @@ std::wstring ProgramFileName() {
 }
 
 void Pause(unsigned milliseconds) {
-    // Sleep is otherwise rounded up to the default timer tick of about 16 ms.
-    static const bool raised = (::timeBeginPeriod(1), true);
-    (void)raised;
+    // The default timer tick (about 16 ms) is fine for pauses of this program's length; a
+    // raised timer resolution would keep the processor out of its power-saving states.
     ::Sleep(milliseconds);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small owners for Win32 handles. The two "empty" conventions (null and
-// INVALID_HANDLE_VALUE) and the search handle are distinct types, so that a handle is
-// always released by the call that matches it.
+// INVALID_HANDLE_VALUE), the search handle and the change notification are distinct types,
+// so that a handle is always released by the call that matches it.
 #include <windows.h>
 
 #include <utility>
@@ -50,6 +50,11 @@ struct FindHandleTraits {
     static Handle Empty() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { ::FindClose(h); }
 };
+struct ChangeNotificationTraits {  // FindFirstChangeNotificationW
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindCloseChangeNotification(h); }
+};
 struct IconHandleTraits {
     using Handle = HICON;
     static Handle Empty() { return nullptr; }
@@ -74,6 +79,7 @@ struct WindowTraits {
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
+using UniqueChangeNotification = UniqueHandle<ChangeNotificationTraits>;
 using UniqueIcon = UniqueHandle<IconHandleTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueLibrary = UniqueHandle<LibraryTraits>;

@@ -1,14 +1,17 @@
 #!/bin/sh
-# Builds the scan benchmark and runs it under the build tree's Wine wrapper.
-#   scripts/bench.sh [build folder] [Windows folder to keep the test files in]
-# The build folder defaults to build/mingw (configured when missing). Creating the
-# 61,000 files takes minutes under Wine; with a folder such as 'C:\scanbench' they are
-# made once and reused by later runs.
+# Measures what the launcher's tick costs the player, beside a bare lister, at 1,000,
+# 50,000 and 200,000 files (bench/tick_bench.py), and prints the table. About 6 minutes.
+#   scripts/bench.sh [build folder]
+# The build folder defaults to build/mingw (configured when missing). The test folders
+# are made from the Linux side in <build folder>/bench-data and kept for the next run.
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build/mingw}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset mingw -B "$build"
 fi
-cmake --build "$build" --target scan_benchmark wineprefix
-exec "$build/wine-run" "$build/bench/scan_benchmark.exe" ${2:+"$2"}
+cmake --build "$build" --target launcher bare_lister window_probe wineprefix
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/tick_bench.py "$build"
+fi
+exec python3 bench/tick_bench.py "$build"

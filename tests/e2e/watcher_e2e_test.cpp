@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,6 +159,114 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackHasEverythingInItStarted) {
     ASSERT_TRUE(WaitForP1Start("kept-file"));
     ::Sleep(kTickMs + 500);
     EXPECT_EQ(StartsWith(P1Record(), "kept-file"), 1);
+}
+
+// Every way a lobby file comes into the folder, and the folder goes and comes back, one
+// after the other in one launcher: each file starts exactly once, soon after it is
+// complete, whatever the platform said or did not say about the folder meanwhile.
+TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
+    Download(L"host_present.bat", LobbyFile("mednafen_p1.exe", "present-at-start"));
+    const std::wstring elsewhere = root_ / L"elsewhere\\";
+    MakeFolder(elsewhere);
+    const std::wstring away = root_ / L"away\\";
+    StartLauncher();
+
+    const auto move = [&](const std::wstring& from, const std::wstring& to) {
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING); }));
+    };
+    struct Case {
+        const char* marker;
+        const char* executable;
+        std::function<void(const std::string& lobbyFile)> arrive;
+    };
+    const Case cases[] = {
+        // A browser that makes an empty placeholder under the final name, writes into
+        // "<name>.part" and moves that over the placeholder when done.
+        {"placeholder-then-part", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             Download(L"host_placeholder.bat", "");
+             Download(L"host_placeholder.bat.part", "");
+             ::Sleep(kTickMs + 500);
+             Download(L"host_placeholder.bat.part", lobbyFile);
+             ::Sleep(kTickMs);
+             move(PathOf(L"host_placeholder.bat.part"), PathOf(L"host_placeholder.bat"));
+         }},
+        // Chromium writes into "Unconfirmed <n>.crdownload" and renames it when done.
+        {"crdownload-renamed", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             Download(L"Unconfirmed 52817.crdownload", lobbyFile);
+             ::Sleep(kTickMs + 500);  // a change, listed, with nothing in it to start
+             move(PathOf(L"Unconfirmed 52817.crdownload"), PathOf(L"host_chromium.bat"));
+         }},
+        {"copied-in", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             WriteBytes(elsewhere + L"host_copied.bat", lobbyFile);
+             ASSERT_TRUE(::CopyFileW((elsewhere + L"host_copied.bat").c_str(),
+                                     PathOf(L"host_copied.bat").c_str(), TRUE));
+         }},
+        // The same name as a file started before (and moved out of the folder by its start).
+        {"downloaded-again", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             Download(L"host_again.bat", LobbyFile("mednafen_p1.exe", "first-download"));
+             ASSERT_TRUE(WaitForP1Start("first-download"));
+             ASSERT_TRUE(WaitUntil([&] { return !FileExists(PathOf(L"host_again.bat")); }));
+             ::Sleep(kTickMs + 500);
+             Download(L"host_again.bat", lobbyFile);
+         }},
+        // A virus scanner holds the complete file from its first moment and lets go later:
+        // letting go changes nothing in the folder that the platform reports.
+        {"released-by-scanner", "mednafen_p2.exe",
+         [&](const std::string& lobbyFile) {
+             UniqueFile held(::CreateFileW(PathOf(L"join_scanned.bat").c_str(), GENERIC_WRITE, 0,
+                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+             ASSERT_TRUE(held);
+             DWORD written = 0;
+             ASSERT_TRUE(::WriteFile(held.get(), lobbyFile.data(),
+                                     static_cast<DWORD>(lobbyFile.size()), &written, nullptr));
+             ::Sleep(2 * kTickMs + 500);
+             EXPECT_EQ(StartsWith(P2Record(), "released-by-scanner"), 0);
+         }},
+        // Renamed away, a file put in while away, renamed back. A folder that comes back
+        // has everything in it started, the file present at the launcher's start too.
+        {"renamed-away-and-back", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             EXPECT_EQ(StartsWith(P1Record(), "present-at-start"), 0);
+             move(downloads_, away);
+             WriteBytes(away + L"host_travelled.bat", lobbyFile);
+             ::Sleep(kTickMs + 500);
+             move(away, downloads_);
+         }},
+        // Deleted, with what it held; the launcher lets go of it, and a new one is made.
+        {"deleted-and-made-again", "mednafen_p1.exe",
+         [&](const std::string& lobbyFile) {
+             Download(L"readme.txt", "x");
+             RemoveTree(downloads_);
+             ASSERT_TRUE(WaitUntil(
+                 [&] {
+                     return ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES;
+                 },
+                 3 * kTickMs));
+             ::Sleep(kTickMs);
+             MakeFolder(downloads_);
+             Download(L"host_new_folder.bat", lobbyFile);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        c.arrive(LobbyFile(c.executable, c.marker));
+        const bool p1 = std::string_view(c.executable) == "mednafen_p1.exe";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return StartsWith(p1 ? P1Record() : P2Record(), c.marker) > 0; }, 3 * kTickMs));
+    }
+
+    ::Sleep(kTickMs + 500);
+    const std::string records = P1Record() + P2Record();
+    for (const Case& c : cases)
+        EXPECT_EQ(StartsWith(records, c.marker), 1) << c.marker;
+    EXPECT_EQ(StartsWith(records, "first-download"), 1);
+    EXPECT_EQ(StartsWith(records, "present-at-start"), 1);
+    EXPECT_FALSE(MessageBox(0).has_value());
 }
 
 TEST_F(WatcherE2eTest, FilesStillBeingWrittenAreStartedOnceWhenComplete) {

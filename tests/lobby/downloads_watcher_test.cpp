@@ -245,6 +245,46 @@ TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken
     EXPECT_EQ(Tick(), Names{});
 }
 
+// Ticks list the folder only when it may have changed or a new file is still waiting; what
+// is handed on stays the same.
+TEST_F(DownloadsWatcherTest, AnUnchangedFolderIsNotListedAgain) {
+    Download(L"old.bat");
+    Snapshot();
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(watcher_.ListingCount(), 0u);
+
+    Download(L"new.bat");
+    EXPECT_EQ(Tick(), Names{L"new.bat"});
+    // The platform may report the change once more; then the folder is quiet again.
+    Tick();
+    const std::uint64_t listings = watcher_.ListingCount();
+    EXPECT_GE(listings, 1u);
+    ::Sleep(200);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(watcher_.ListingCount(), listings);
+
+    // A file that is still empty is looked at every tick, though nothing else changes.
+    Download(L"late.bat", "");
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_EQ(Tick(), Names{});
+        EXPECT_EQ(watcher_.ListingCount(), listings + tick);
+    }
+}
+
+TEST_F(DownloadsWatcherTest, AFolderThatCannotBeWatchedIsListedEveryTick) {
+    for (const wchar_t* folder : {L"\\\\server\\share\\Downloads\\", L"Z:\\no such folder\\"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(folder)));
+        settings_.DownloadsFolder = folder;
+        Snapshot();
+        const std::uint64_t before = watcher_.ListingCount();
+        for (int tick = 0; tick < 3; ++tick)
+            EXPECT_EQ(Tick(), Names{});
+        EXPECT_EQ(watcher_.ListingCount(), before + 3);
+    }
+}
+
 TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
     Snapshot();
     Download(L"host.bat", "");
