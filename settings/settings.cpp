@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/dialogs.h"
 #include "runtime/integer_text.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
@@ -13,14 +14,14 @@ namespace orvane {
 Settings TheSettings;
 std::wstring ProgramFolder;
 
-LoadResult LoadSettings() {
+LoadResult LoadSettings(const FolderChooser& chooser) {
     LoadResult result;
-    result.fileUnreadable = !ReadSettings();
+    result.fileUnreadable = !ReadSettings(chooser);
     result.downloadsFolderUsable = IsExistingFolder(TheSettings.DownloadsFolder);
     return result;
 }
 
-bool ReadSettings() {
+bool ReadSettings(const FolderChooser& chooser) {
     const auto defaultFolder = [](const EmulatorCopyDetails& copy) {
         return WithTrailingBackslash(ProgramFolder + std::wstring(copy.folderName));
     };
@@ -46,24 +47,29 @@ bool ReadSettings() {
 
     TheSettings.DownloadsFolder = DefaultDownloadsFolder();
     if (!IsExistingFolder(TheSettings.DownloadsFolder)) {
-        TheSettings.DownloadsFolder = AskExistingFolder(kAskDownloadsPrompt, L"");
+        TheSettings.DownloadsFolder = AskExistingFolder(chooser, kAskDownloadsPrompt, L"");
     }
     // Saved even after a cancelled dialog, so the file always reflects what was decided;
     // but a file that could not be read may hold the player's settings and is left alone.
+    // A file that cannot be written is told of by the first save the player asks for.
     if (readable)
-        SaveSettings();
+        (void)SaveSettings(TheSettings);
     return readable;
 }
 
-bool SaveSettings() {
+bool SaveSettings(const Settings& settings) {
     if (!CreateNew(kSettingsFileName))
         return false;
-    PutString(L"DownloadsFolder", TheSettings.DownloadsFolder);
+    PutString(L"DownloadsFolder", settings.DownloadsFolder);
     for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-        PutString(copy.settingsKey, TheSettings.*copy.folder);
-    PutString(L"OpenBrowserOnStart", FormatInteger(TheSettings.OpenBrowserOnStart));
-    PutString(L"CheckRom", FormatInteger(TheSettings.CheckRom));
+        PutString(copy.settingsKey, settings.*copy.folder);
+    PutString(L"OpenBrowserOnStart", FormatInteger(settings.OpenBrowserOnStart));
+    PutString(L"CheckRom", FormatInteger(settings.CheckRom));
     return CloseCurrent();
+}
+
+void ShowSaveFailure() {
+    ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
 }
 
 std::wstring DefaultDownloadsFolder() {

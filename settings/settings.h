@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/dialogs.h"
+
 namespace orvane {
 
 struct Settings {
@@ -30,15 +32,19 @@ struct LoadResult {
     bool fileUnreadable = false;
 };
 
-// Reads the settings with every default and the downloads-folder fallback.
-LoadResult LoadSettings();
+// Reads the settings into TheSettings with every default and the downloads-folder
+// fallback, asking the chooser for a downloads folder when there is none.
+[[nodiscard]] LoadResult LoadSettings(const FolderChooser& chooser);
 // False when config.ini exists but could not be read; nothing is saved then, so that the
 // player's file survives a program that held it at the wrong moment.
-bool ReadSettings();
+[[nodiscard]] bool ReadSettings(const FolderChooser& chooser);
 
 // Writes the five keys. False when the file could not be written; the old file then stays
-// as it was. Most callers go on regardless: the values hold until the program ends.
-bool SaveSettings();
+// as it was and the values hold only until the program ends.
+[[nodiscard]] bool SaveSettings(const Settings& settings);
+
+// Tells the user that config.ini could not be written; the one message for every save.
+void ShowSaveFailure();
 
 // USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
 std::wstring DefaultDownloadsFolder();
