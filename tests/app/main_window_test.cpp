@@ -52,8 +52,8 @@ TEST(InfoLabelText, ShowsTheFolderAsStoredOnItsOwnLine) {
     }
 }
 
-std::wstring ControlText(int number) {
-    return WindowText(test::ControlOf(WindowHandle(MainWindow), number));
+std::wstring ControlText(ControlId control) {
+    return WindowText(test::ControlOf(WindowHandle(WindowId::Main), control));
 }
 
 // A main window of the toolkit with the ten controls, as start-up builds it.
@@ -64,7 +64,7 @@ class MainWindowTest : public ::testing::Test {
         TheSettings.DownloadsFolder = kFolder;
         TheShell = ShellState{};
         InitToolkit();
-        ASSERT_NE(NewWindow(MainWindow, 0, 0, 460, 220, kWindowTitle,
+        ASSERT_NE(NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle,
                             kWindowCaption | kWindowMinimizeBox | kCenterOnScreen),
                   nullptr);
     }
@@ -73,7 +73,9 @@ class MainWindowTest : public ::testing::Test {
         TheShell = ShellState{};
     }
 
-    static HWND Control(int number) { return test::ControlOf(WindowHandle(MainWindow), number); }
+    // By number, as tools that drive the window see the controls.
+    static HWND Control(int number) { return test::ControlOf(WindowHandle(WindowId::Main), number); }
+    static HWND Control(ControlId control) { return Control(NumberOf(control)); }
 
     // The numbers of the controls now shown, in increasing order.
     static std::vector<int> ShownControls() {
@@ -125,7 +127,7 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
         RECT rect{};
         ::GetWindowRect(control, &rect);
-        ::MapWindowPoints(nullptr, WindowHandle(MainWindow), reinterpret_cast<POINT*>(&rect), 2);
+        ::MapWindowPoints(nullptr, WindowHandle(WindowId::Main), reinterpret_cast<POINT*>(&rect), 2);
         EXPECT_EQ(rect.left, e.rect.left);
         EXPECT_EQ(rect.top, e.rect.top);
         EXPECT_EQ(rect.right, e.rect.right);
@@ -135,9 +137,9 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
     }
     // The label is filled in at once, and only the information view is shown.
-    EXPECT_EQ(WindowText(Control(InfoLabel)), InfoLabelText(kFolder));
+    EXPECT_EQ(WindowText(Control(ControlId::InfoLabel)), InfoLabelText(kFolder));
     EXPECT_EQ(ShownControls(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(TheShell.SettingsViewShown, 0);
+    EXPECT_EQ(TheShell.SettingsViewShown, false);
 }
 
 TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
@@ -153,10 +155,10 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
         TheSettings.CheckRom = c.checkRom;
         ReleaseToolkit();
         InitToolkit();
-        NewWindow(MainWindow, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
+        NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
         CreateControls();
-        EXPECT_EQ(test::CheckState(Control(OpenBrowserCheckBox)), c.openBrowserBox);
-        EXPECT_EQ(test::CheckState(Control(CheckRomCheckBox)), c.checkRomBox);
+        EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), c.openBrowserBox);
+        EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), c.checkRomBox);
         // The boxes only show the flags; the flags keep the values read.
         EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.openBrowser);
         EXPECT_EQ(TheSettings.CheckRom, c.checkRom);
@@ -170,27 +172,27 @@ TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
 
     ShowSettingsView();
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(ControlText(InfoLabel), L"Настройки программы");
-    EXPECT_EQ(TheShell.SettingsViewShown, 1);
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
+    EXPECT_EQ(TheShell.SettingsViewShown, true);
 
     // The user's ticks stay through both switches, saved or not.
-    ::SendMessageW(Control(OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
-    ::SendMessageW(Control(CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageW(Control(ControlId::OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageW(Control(ControlId::CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
 
     ShowSettingsView();  // a second call changes nothing
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(TheShell.SettingsViewShown, 1);
+    EXPECT_EQ(TheShell.SettingsViewShown, true);
 
     ShowInfoView();
     EXPECT_EQ(ShownControls(), infoView);
-    EXPECT_EQ(ControlText(InfoLabel), InfoLabelText(kFolder));
-    EXPECT_EQ(TheShell.SettingsViewShown, 0);
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(kFolder));
+    EXPECT_EQ(TheShell.SettingsViewShown, false);
     ShowInfoView();
     EXPECT_EQ(ShownControls(), infoView);
 
     ShowSettingsView();
-    EXPECT_EQ(test::CheckState(Control(OpenBrowserCheckBox)), 0);
-    EXPECT_EQ(test::CheckState(Control(CheckRomCheckBox)), 0);
+    EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), 0);
+    EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), 0);
     EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
     EXPECT_EQ(TheSettings.CheckRom, 1);
 }
@@ -201,29 +203,21 @@ TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
     ShowSettingsView();
     TheSettings.DownloadsFolder = L"E:\\Новая папка\\";
     UpdateInfoLabel();
-    EXPECT_EQ(ControlText(InfoLabel), L"Настройки программы");
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
     ShowInfoView();
-    EXPECT_EQ(ControlText(InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
-}
-
-// Whether the notification area holds the icon: changing nothing about it succeeds only
-// while it exists.
-bool TrayIconExists(HWND window, UINT id) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = id;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 
 TEST_F(MainWindowTest, AProgramFileWithoutIconsStillGetsATrayIcon) {
-    // The test program carries no icon resource, so both icon sources come up empty.
-    EXPECT_EQ(LoadProgramIcon(), nullptr);
-    AddLauncherTrayIcon();
-    EXPECT_EQ(TheShell.TrayIconImage, ::LoadIconW(nullptr, IDI_APPLICATION));
-    EXPECT_TRUE(TrayIconExists(WindowHandle(MainWindow), kTrayIcon));
-    RemoveTrayIcon(kTrayIcon);
-    EXPECT_FALSE(TrayIconExists(WindowHandle(MainWindow), kTrayIcon));
+    // The test program carries no icon resource, so both icon sources come up empty and the
+    // system's shared icon stands in, which nobody may destroy.
+    EXPECT_FALSE(LoadProgramIcon());
+    const UniqueIcon own = AddLauncherTrayIcon();
+    EXPECT_FALSE(own);
+    const HWND window = WindowHandle(WindowId::Main);
+    EXPECT_TRUE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
+    RemoveTrayIcon(TrayIconId::Launcher);
+    EXPECT_FALSE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
 }
 
 }  // namespace
