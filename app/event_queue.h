@@ -9,15 +9,20 @@ namespace orvane {
 
 // The kinds keep the numbers they have always had, so that logs and traces still read alike.
 enum class EventKind : int {
-    None = 0,          // a window message that caused no event
-    Control = 13100,   // source: the control; detail: the notification code
-    Tray = 13102,      // source: the tray icon; detail: a TrayAction
-    Timer = 13110,     // source: the timer
-    Close = 13116,     // source: the window
+    None = 0,         // a window message that caused no event
+    Control = 13100,  // source: the control; detail: the notification code
+    Tray = 13102,     // source: the tray icon; detail: a TrayAction
+    Timer = 13110,    // source: the timer
+    Close = 13116,    // source: the window
 };
 
 // What the mouse did on a tray icon.
-enum class TrayAction : int { LeftDown = 0, RightDown = 1, LeftDoubleClick = 2, RightDoubleClick = 3 };
+enum class TrayAction : int {
+    LeftDown = 0,
+    RightDown = 1,
+    LeftDoubleClick = 2,
+    RightDoubleClick = 3
+};
 
 struct Event {
     EventKind kind = EventKind::None;

@@ -42,8 +42,8 @@ constexpr ControlLayout kControlLayout[] = {
 
 constexpr ControlId kInfoViewControls[] = {ControlId::OpenLobbyButton, ControlId::SettingsButton};
 constexpr ControlId kSettingsViewControls[] = {
-    ControlId::BackButton,          ControlId::DownloadsFolderButton, ControlId::P1FolderButton,
-    ControlId::P2FolderButton,      ControlId::OpenBrowserCheckBox,   ControlId::CheckRomCheckBox,
+    ControlId::BackButton,     ControlId::DownloadsFolderButton, ControlId::P1FolderButton,
+    ControlId::P2FolderButton, ControlId::OpenBrowserCheckBox,   ControlId::CheckRomCheckBox,
     ControlId::SaveButton};
 
 constexpr wchar_t kSettingsHeading[] = L"Настройки программы";

@@ -26,7 +26,7 @@ enum class ControlId : int {
 
 // The number behind an identifier, where Windows wants one.
 template <typename Id>
-    requires std::is_enum_v<Id>
+requires std::is_enum_v<Id>
 [[nodiscard]] constexpr std::underlying_type_t<Id> NumberOf(Id id) {
     return static_cast<std::underlying_type_t<Id>>(id);
 }

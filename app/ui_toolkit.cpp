@@ -286,8 +286,8 @@ void ReleaseToolkit() {
     toolkit.initialised = false;
 }
 
-HWND NewWindow(WindowId id, int x, int y, int innerWidth, int innerHeight,
-               std::wstring_view title, unsigned options) {
+HWND NewWindow(WindowId id, int x, int y, int innerWidth, int innerHeight, std::wstring_view title,
+               unsigned options) {
     DestroyWindowRecord(id);
     if (!RegisterWindowClass())
         return nullptr;

@@ -74,7 +74,9 @@ class MainWindowTest : public ::testing::Test {
     }
 
     // By number, as tools that drive the window see the controls.
-    static HWND Control(int number) { return test::ControlOf(WindowHandle(WindowId::Main), number); }
+    static HWND Control(int number) {
+        return test::ControlOf(WindowHandle(WindowId::Main), number);
+    }
     static HWND Control(ControlId control) { return Control(NumberOf(control)); }
 
     // The numbers of the controls now shown, in increasing order.
@@ -127,7 +129,8 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
         RECT rect{};
         ::GetWindowRect(control, &rect);
-        ::MapWindowPoints(nullptr, WindowHandle(WindowId::Main), reinterpret_cast<POINT*>(&rect), 2);
+        ::MapWindowPoints(nullptr, WindowHandle(WindowId::Main), reinterpret_cast<POINT*>(&rect),
+                          2);
         EXPECT_EQ(rect.left, e.rect.left);
         EXPECT_EQ(rect.top, e.rect.top);
         EXPECT_EQ(rect.right, e.rect.right);

@@ -159,10 +159,10 @@ TEST_F(ToolkitWindow, TrayNoticesGiveButtonPressesAndDoubleClicksOnly) {
                             WM_RBUTTONUP, WM_MBUTTONDOWN, WM_CONTEXTMENU, WM_MOUSEMOVE};
     for (UINT notice : notices)
         PostTrayNotification(window_, 3, notice);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{TrayNotice(TrayAction::LeftDown),
-                                                       TrayNotice(TrayAction::LeftDoubleClick),
-                                                       TrayNotice(TrayAction::RightDown),
-                                                       TrayNotice(TrayAction::RightDoubleClick)}));
+    EXPECT_EQ(TakeEvents(window_),
+              (std::vector<Event>{
+                  TrayNotice(TrayAction::LeftDown), TrayNotice(TrayAction::LeftDoubleClick),
+                  TrayNotice(TrayAction::RightDown), TrayNotice(TrayAction::RightDoubleClick)}));
 }
 
 TEST_F(ToolkitWindow, ATrayNoticeSentFromAnotherThreadEndsTheWait) {

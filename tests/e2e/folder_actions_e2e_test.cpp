@@ -32,7 +32,8 @@ struct FolderButton {
     const wchar_t* confirmation;
 };
 
-const FolderButton kDownloadsButton = {ControlId::DownloadsFolderButton, L"Выберите папку загрузок браузера:",
+const FolderButton kDownloadsButton = {ControlId::DownloadsFolderButton,
+                                       L"Выберите папку загрузок браузера:",
                                        L"Папка загрузок изменена на:\n"};
 const FolderButton kP1Button = {ControlId::P1FolderButton,
                                 L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):",

@@ -85,7 +85,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultsWithoutAsking) {
     EXPECT_TRUE(chooser.Requests().empty());
 
     EXPECT_EQ(TheSettings.DownloadsFolder, downloads_);
-    EXPECT_EQ(ReadBytes(ConfigFile()), SettingsFileText(downloads_, p1Default_, p2Default_, "1", "1"));
+    EXPECT_EQ(ReadBytes(ConfigFile()),
+              SettingsFileText(downloads_, p1Default_, p2Default_, "1", "1"));
     EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
 }
 
@@ -153,7 +154,8 @@ TEST_F(SettingsTest, VanishedDownloadsFolderIsReplacedAndThePlainFileSaved) {
     EXPECT_TRUE(LoadSettings(chooser.Chooser()).downloadsFolderUsable);
     EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(ReadBytes(ConfigFile()), SettingsFileText(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
+    EXPECT_EQ(ReadBytes(ConfigFile()),
+              SettingsFileText(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
 }
 
 // Without a profile Downloads folder the user is asked; a cancelled dialog is saved as an
