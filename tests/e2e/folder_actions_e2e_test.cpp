@@ -86,13 +86,20 @@ class FolderActionsE2eTest : public ::testing::Test {
     }
 
     // Presses the button and types the folder into its dialog; returns the confirmation.
+    // Wine's dialog sometimes ignores every selection for a while after the session starts
+    // (reproduced with this program run alone, serially: 24 selections in 10 s unheeded);
+    // the driver then cancels, which changes nothing and shows nothing, and the button is
+    // pressed again, as a user would.
     std::optional<MessageBoxInfo> ChooseNewFolder(const FolderButton& button,
                                                   const std::wstring& folder) {
-        HWND dialog = OpenDialog(button);
-        if (!dialog)
-            return std::nullopt;
-        EXPECT_TRUE(AnswerFolderDialog(dialog, folder));
-        return MessageBox(10000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            HWND dialog = OpenDialog(button);
+            if (!dialog)
+                break;
+            if (AnswerFolderDialog(dialog, folder))
+                return MessageBox(10000);
+        }
+        return std::nullopt;
     }
 
     static void WaitClosed(HWND window) {
