@@ -179,6 +179,30 @@ TEST_F(SettingsTest, CancelledDialogSavesAnEmptyDownloadsFolder) {
     }
 }
 
+// Without a profile Downloads folder the answer to the question is the downloads folder, with
+// one trailing backslash, and is saved; a folder that does not exist counts as no answer.
+TEST_F(SettingsTest, TheFolderChosenAtStartIsTakenAndSaved) {
+    test::RemoveTree(downloads_);
+    const std::wstring chosen = work_ / L"Загрузки браузера";  // as typed, no trailing "\"
+    test::MakeFolder(chosen);
+    struct Case {
+        std::wstring answer;
+        std::wstring taken;
+    };
+    const Case cases[] = {{chosen, chosen + L"\\"}, {work_ / L"missing\\", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        ::DeleteFileW(ConfigFile().c_str());
+        TheSettings = Settings{};
+        test::ScriptedChooser chooser({c.answer});
+        EXPECT_EQ(LoadSettings(chooser.Chooser()).downloadsFolderUsable, !c.taken.empty());
+        EXPECT_EQ(chooser.Prompts(), std::vector<std::wstring>{kAskDownloadsPrompt});
+        EXPECT_EQ(TheSettings.DownloadsFolder, c.taken);
+        EXPECT_EQ(ReadBytes(ConfigFile()),
+                  SettingsFileText(c.taken, p1Default_, p2Default_, "1", "1"));
+    }
+}
+
 TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
     TheSettings = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
     EXPECT_TRUE(SaveSettings(TheSettings));
