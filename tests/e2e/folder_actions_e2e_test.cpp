@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell_state.h"
 #include "app/toolkit_ids.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
@@ -19,7 +20,8 @@
 namespace orvane::test {
 namespace {
 
-constexpr int kTickMs = 2000;
+// The launcher's scan interval.
+constexpr int kTickMs = static_cast<int>(kScanIntervalMs);
 
 std::string LobbyFile(std::string_view marker) {
     return "@echo off\r\nmednafen_p1.exe -connect 127.0.0.1 " + std::string(marker) +
