@@ -7,7 +7,7 @@
 
 namespace orvane {
 
-// The kinds keep the numbers they have always had, so that logs and traces still read alike.
+// What happened; the kinds keep the numbers they have always had.
 enum class EventKind : int {
     None = 0,         // a window message that caused no event
     Control = 13100,  // source: the control; detail: the notification code
