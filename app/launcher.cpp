@@ -25,12 +25,12 @@ namespace {
 constexpr int kInnerWidth = 460;
 constexpr int kInnerHeight = 220;
 
-void Save() {
-    TheSettings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
-    TheSettings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
+void Save(Settings& settings) {
+    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
+    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
     // Telling the user "saved" when the file could not be written would be a lie: the
     // values then hold only until the program ends.
-    if (SaveSettings(TheSettings)) {
+    if (SaveSettings(settings)) {
         ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
     } else {
         ShowSaveFailure();
@@ -52,37 +52,37 @@ void Toggle() {
 // A new downloads folder is watched from what it holds now: files already lying there are
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the user is told, whether or not config.ini could be written.
-void ChangeDownloads(DownloadsWatcher& watcher) {
-    (void)ChangeDownloadsFolder(TheSettings, ChooseFolder, [&](const std::wstring& folder) {
+void ChangeDownloads(Settings& settings, DownloadsWatcher& watcher) {
+    (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
         watcher.Snapshot(folder);
-        UpdateInfoLabel();
+        UpdateInfoLabel(settings);
     });
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
 // folder actions have told the user their outcome; nothing else depends on it.
-void OnControl(ControlId control, DownloadsWatcher& watcher) {
+void OnControl(ControlId control, Settings& settings, DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView();
+            ShowSettingsView(settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView();
+            ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(watcher);
+            ChangeDownloads(settings, watcher);
             break;
         case ControlId::P1FolderButton:
-            (void)ChangeEmulatorFolder(TheSettings, EmulatorCopy::P1, ChooseFolder);
+            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
             break;
         case ControlId::P2FolderButton:
-            (void)ChangeEmulatorFolder(TheSettings, EmulatorCopy::P2, ChooseFolder);
+            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
             break;
         case ControlId::SaveButton:
-            Save();
+            Save(settings);
             break;
         case ControlId::InfoLabel:
         case ControlId::OpenBrowserCheckBox:
@@ -91,7 +91,7 @@ void OnControl(ControlId control, DownloadsWatcher& watcher) {
     }
 }
 
-void RunEventLoop(DownloadsWatcher& watcher) {
+void RunEventLoop(Settings& settings, DownloadsWatcher& watcher) {
     for (;;) {
         const Event event = WaitEvent();
         switch (event.kind) {
@@ -99,11 +99,11 @@ void RunEventLoop(DownloadsWatcher& watcher) {
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
-                    watcher.Scan(TheSettings, DispatchBatchFile);
+                    watcher.Scan(settings, DispatchBatchFile);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), watcher);
+                OnControl(event.Control(), settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
@@ -135,8 +135,10 @@ int Main() {
     const ComApartment com;
     const Services services;
 
-    ProgramFolder = ProgramFolderOf(ProgramFileName());
-    const LoadResult loaded = LoadSettings(ChooseFolder);
+    // The settings of this run: read at start, changed by the settings view, saved on request.
+    Settings settings;
+    const LoadResult loaded =
+        LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
     if (loaded.fileUnreadable) {
         ShowMessage(L"Ошибка настроек",
                     L"Не удалось прочитать файл config.ini: он занят другой программой или "
@@ -150,7 +152,7 @@ int Main() {
     }
     // Batch files already lying in the downloads folder are never launched.
     DownloadsWatcher watcher;
-    watcher.Snapshot(TheSettings.DownloadsFolder);
+    watcher.Snapshot(settings.DownloadsFolder);
 
     if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
                    kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
@@ -160,11 +162,11 @@ int Main() {
     }
     StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
     const UniqueIcon trayImage = AddLauncherTrayIcon();
-    CreateControls();
-    if (TheSettings.OpenBrowserOnStart != 0)
+    CreateControls(settings);
+    if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(watcher);
+    RunEventLoop(settings, watcher);
 
     RemoveTrayIcon(TrayIconId::Launcher);
     return 0;

@@ -65,19 +65,19 @@ std::wstring InfoLabelText(std::wstring_view downloadsFolder) {
     return text;
 }
 
-void UpdateInfoLabel() {
+void UpdateInfoLabel(const Settings& settings) {
     if (!ControlExists(ControlId::InfoLabel))
         return;
     if (TheShell.SettingsViewShown) {
         SetControlText(ControlId::InfoLabel, kSettingsHeading);
     } else {
-        SetControlText(ControlId::InfoLabel, InfoLabelText(TheSettings.DownloadsFolder));
+        SetControlText(ControlId::InfoLabel, InfoLabelText(settings.DownloadsFolder));
     }
 }
 
-void CreateControls() {
+void CreateControls(const Settings& settings) {
     NewLabel(ControlId::InfoLabel, 10, 10, 440, 140, L"");
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings);
     for (const ControlLayout& c : kControlLayout) {
         if (c.kind == ControlKind::CheckBox) {
             NewCheckBox(c.id, c.x, c.y, c.width, c.height, c.text);
@@ -85,27 +85,27 @@ void CreateControls() {
             NewButton(c.id, c.x, c.y, c.width, c.height, c.text);
         }
     }
-    SetChecked(ControlId::OpenBrowserCheckBox, TheSettings.OpenBrowserOnStart != 0);
-    SetChecked(ControlId::CheckRomCheckBox, TheSettings.CheckRom != 0);
+    SetChecked(ControlId::OpenBrowserCheckBox, settings.OpenBrowserOnStart != 0);
+    SetChecked(ControlId::CheckRomCheckBox, settings.CheckRom != 0);
     SetControlsHidden(kSettingsViewControls, true);
 }
 
-void ShowSettingsView() {
+void ShowSettingsView(const Settings& settings) {
     if (TheShell.SettingsViewShown)
         return;
     TheShell.SettingsViewShown = true;
     SetControlsHidden(kInfoViewControls, true);
     SetControlsHidden(kSettingsViewControls, false);
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings);
 }
 
-void ShowInfoView() {
+void ShowInfoView(const Settings& settings) {
     if (!TheShell.SettingsViewShown)
         return;
     TheShell.SettingsViewShown = false;
     SetControlsHidden(kSettingsViewControls, true);
     SetControlsHidden(kInfoViewControls, false);
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings);
 }
 
 }  // namespace orvane

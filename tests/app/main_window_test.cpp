@@ -60,8 +60,7 @@ std::wstring ControlText(ControlId control) {
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TheSettings = Settings{};
-        TheSettings.DownloadsFolder = kFolder;
+        settings_.DownloadsFolder = kFolder;
         TheShell = ShellState{};
         InitToolkit();
         ASSERT_NE(NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle,
@@ -79,6 +78,8 @@ class MainWindowTest : public ::testing::Test {
     }
     static HWND Control(ControlId control) { return Control(NumberOf(control)); }
 
+    Settings settings_;
+
     // The numbers of the controls now shown, in increasing order.
     static std::vector<int> ShownControls() {
         std::vector<int> shown;
@@ -91,7 +92,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
-    CreateControls();
+    CreateControls(settings_);
     struct Expected {
         int number;
         const wchar_t* className;
@@ -154,26 +155,26 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
         {1, 0, 1, 0}, {0, 1, 0, 1}, {7, -3, 1, 1}, {0, 0, 0, 0}, {INT64_MIN, 1LL << 32, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.openBrowser << " " << c.checkRom);
-        TheSettings.OpenBrowserOnStart = c.openBrowser;
-        TheSettings.CheckRom = c.checkRom;
+        settings_.OpenBrowserOnStart = c.openBrowser;
+        settings_.CheckRom = c.checkRom;
         ReleaseToolkit();
         InitToolkit();
         NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
-        CreateControls();
+        CreateControls(settings_);
         EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), c.openBrowserBox);
         EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), c.checkRomBox);
         // The boxes only show the flags; the flags keep the values read.
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.openBrowser);
-        EXPECT_EQ(TheSettings.CheckRom, c.checkRom);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, c.openBrowser);
+        EXPECT_EQ(settings_.CheckRom, c.checkRom);
     }
 }
 
 TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
-    CreateControls();
+    CreateControls(settings_);
     const std::vector<int> infoView{0, 1, 2};
     const std::vector<int> settingsView{0, 3, 4, 5, 6, 7, 8, 9};
 
-    ShowSettingsView();
+    ShowSettingsView(settings_);
     EXPECT_EQ(ShownControls(), settingsView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
     EXPECT_EQ(TheShell.SettingsViewShown, true);
@@ -182,32 +183,32 @@ TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
     ::SendMessageW(Control(ControlId::OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessageW(Control(ControlId::CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
 
-    ShowSettingsView();  // a second call changes nothing
+    ShowSettingsView(settings_);  // a second call changes nothing
     EXPECT_EQ(ShownControls(), settingsView);
     EXPECT_EQ(TheShell.SettingsViewShown, true);
 
-    ShowInfoView();
+    ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(kFolder));
     EXPECT_EQ(TheShell.SettingsViewShown, false);
-    ShowInfoView();
+    ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
 
-    ShowSettingsView();
+    ShowSettingsView(settings_);
     EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), 0);
     EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), 0);
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
-    EXPECT_EQ(TheSettings.CheckRom, 1);
+    EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
+    EXPECT_EQ(settings_.CheckRom, 1);
 }
 
 TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
-    UpdateInfoLabel();  // before the label exists: nothing to do, and no harm
-    CreateControls();
-    ShowSettingsView();
-    TheSettings.DownloadsFolder = L"E:\\Новая папка\\";
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings_);  // before the label exists: nothing to do, and no harm
+    CreateControls(settings_);
+    ShowSettingsView(settings_);
+    settings_.DownloadsFolder = L"E:\\Новая папка\\";
+    UpdateInfoLabel(settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
-    ShowInfoView();
+    ShowInfoView(settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 

@@ -46,9 +46,6 @@ class SettingsTest : public testing::Test {
         downloads_ = profile_ + L"\\Downloads\\";
         test::MakeFolder(downloads_);
         ::SetEnvironmentVariableW(L"USERPROFILE", profile_.c_str());
-
-        ProgramFolder = kProgramFolder;
-        TheSettings = Settings{};
     }
 
     void TearDown() override {
@@ -66,7 +63,13 @@ class SettingsTest : public testing::Test {
 
     std::wstring ConfigFile() const { return work_ / L"config.ini"; }
 
+    // Loads into settings_, with the emulator folders' defaults in kProgramFolder.
+    LoadResult Load(const FolderChooser& chooser) {
+        return LoadSettings(settings_, kProgramFolder, chooser);
+    }
+
     TempFolder work_;
+    Settings settings_;
     std::wstring profile_;
     std::wstring downloads_;
     std::wstring p1Default_ = std::wstring(kProgramFolder) + L"mednafen_p1\\";
@@ -79,12 +82,12 @@ class SettingsTest : public testing::Test {
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultsWithoutAsking) {
     test::ScriptedChooser chooser;
-    const LoadResult result = LoadSettings(chooser.Chooser());
+    const LoadResult result = Load(chooser.Chooser());
     EXPECT_TRUE(result.downloadsFolderUsable);
     EXPECT_FALSE(result.fileUnreadable);  // a missing file is no reason to complain
     EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(TheSettings.DownloadsFolder, downloads_);
+    EXPECT_EQ(settings_.DownloadsFolder, downloads_);
     EXPECT_EQ(ReadBytes(ConfigFile()),
               SettingsFileText(downloads_, p1Default_, p2Default_, "1", "1"));
     EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
@@ -105,14 +108,14 @@ TEST_F(SettingsTest, ValidFileIsTakenAsStoredAndNotRewritten) {
     WriteBytes(ConfigFile(), file);
 
     test::ScriptedChooser chooser;
-    EXPECT_TRUE(LoadSettings(chooser.Chooser()).downloadsFolderUsable);
+    EXPECT_TRUE(Load(chooser.Chooser()).downloadsFolderUsable);
     EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(TheSettings.DownloadsFolder, stored);
-    EXPECT_EQ(TheSettings.P1Folder, p1Default_);
-    EXPECT_EQ(TheSettings.P2Folder, L"D:\\Games\\p2");
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, 0);
-    EXPECT_EQ(TheSettings.CheckRom, 31);
+    EXPECT_EQ(settings_.DownloadsFolder, stored);
+    EXPECT_EQ(settings_.P1Folder, p1Default_);
+    EXPECT_EQ(settings_.P2Folder, L"D:\\Games\\p2");
+    EXPECT_EQ(settings_.OpenBrowserOnStart, 0);
+    EXPECT_EQ(settings_.CheckRom, 31);
     EXPECT_EQ(ReadBytes(ConfigFile()), file);
 }
 
@@ -131,9 +134,9 @@ TEST_F(SettingsTest, FlagsAreParsedAndMissingOnesAreOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WriteBytes(ConfigFile(), "DownloadsFolder = " + Utf8(downloads_) + "\r\n" + c.line);
-        EXPECT_TRUE(LoadSettings(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.expected);
-        EXPECT_EQ(TheSettings.CheckRom, 1);
+        EXPECT_TRUE(Load(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, c.expected);
+        EXPECT_EQ(settings_.CheckRom, 1);
     }
 }
 
@@ -151,7 +154,7 @@ TEST_F(SettingsTest, VanishedDownloadsFolderIsReplacedAndThePlainFileSaved) {
                    "P2Folder = D:\\hidden\\\r\n");
 
     test::ScriptedChooser chooser;
-    EXPECT_TRUE(LoadSettings(chooser.Chooser()).downloadsFolderUsable);
+    EXPECT_TRUE(Load(chooser.Chooser()).downloadsFolderUsable);
     EXPECT_TRUE(chooser.Requests().empty());
 
     EXPECT_EQ(ReadBytes(ConfigFile()),
@@ -167,14 +170,14 @@ TEST_F(SettingsTest, CancelledDialogSavesAnEmptyDownloadsFolder) {
          {std::function<void()>(noProfile), std::function<void()>(profileWithoutDownloads)}) {
         prepare();
         ::DeleteFileW(ConfigFile().c_str());
-        TheSettings = Settings{};
+        settings_ = Settings{};
 
         test::ScriptedChooser chooser;
-        EXPECT_FALSE(LoadSettings(chooser.Chooser()).downloadsFolderUsable);
+        EXPECT_FALSE(Load(chooser.Chooser()).downloadsFolderUsable);
         const std::vector<test::ScriptedChooser::Request> asked{{kAskDownloadsPrompt, L""}};
         EXPECT_EQ(chooser.Requests(), asked);
 
-        EXPECT_EQ(TheSettings.DownloadsFolder, L"");
+        EXPECT_EQ(settings_.DownloadsFolder, L"");
         EXPECT_EQ(ReadBytes(ConfigFile()), SettingsFileText(L"", p1Default_, p2Default_, "1", "1"));
     }
 }
@@ -193,29 +196,29 @@ TEST_F(SettingsTest, TheFolderChosenAtStartIsTakenAndSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.answer));
         ::DeleteFileW(ConfigFile().c_str());
-        TheSettings = Settings{};
+        settings_ = Settings{};
         test::ScriptedChooser chooser({c.answer});
-        EXPECT_EQ(LoadSettings(chooser.Chooser()).downloadsFolderUsable, !c.taken.empty());
+        EXPECT_EQ(Load(chooser.Chooser()).downloadsFolderUsable, !c.taken.empty());
         EXPECT_EQ(chooser.Prompts(), std::vector<std::wstring>{kAskDownloadsPrompt});
-        EXPECT_EQ(TheSettings.DownloadsFolder, c.taken);
+        EXPECT_EQ(settings_.DownloadsFolder, c.taken);
         EXPECT_EQ(ReadBytes(ConfigFile()),
                   SettingsFileText(c.taken, p1Default_, p2Default_, "1", "1"));
     }
 }
 
 TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
-    TheSettings = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
-    EXPECT_TRUE(SaveSettings(TheSettings));
+    settings_ = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
+    EXPECT_TRUE(SaveSettings(settings_));
     EXPECT_EQ(ReadBytes(ConfigFile()),
               SettingsFileText(downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", "-3", "0"));
 
-    const Settings saved = TheSettings;
-    TheSettings = Settings{};
-    EXPECT_TRUE(LoadSettings(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
-    EXPECT_EQ(TheSettings.P1Folder, saved.P1Folder);
-    EXPECT_EQ(TheSettings.P2Folder, L"");  // an empty value is not the default
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, -3);
-    EXPECT_EQ(TheSettings.CheckRom, 0);
+    const Settings saved = settings_;
+    settings_ = Settings{};
+    EXPECT_TRUE(Load(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
+    EXPECT_EQ(settings_.P1Folder, saved.P1Folder);
+    EXPECT_EQ(settings_.P2Folder, L"");  // an empty value is not the default
+    EXPECT_EQ(settings_.OpenBrowserOnStart, -3);
+    EXPECT_EQ(settings_.CheckRom, 0);
 }
 
 // A save that cannot complete keeps the old file whole and leaves nothing else behind.
@@ -234,8 +237,8 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
             ASSERT_TRUE(holder);
         }
 
-        TheSettings = {L"X:\\new\\", L"X:\\p1\\", L"X:\\p2\\", 0, 0};
-        EXPECT_FALSE(SaveSettings(TheSettings));
+        settings_ = {L"X:\\new\\", L"X:\\p1\\", L"X:\\p2\\", 0, 0};
+        EXPECT_FALSE(SaveSettings(settings_));
         holder.reset();
         ::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -254,23 +257,23 @@ TEST_F(SettingsTest, UnreadableFileIsNeverReplacedAtStart) {
             test::RemoveTree(downloads_);
         WriteBytes(ConfigFile(), stored);
         const std::vector<std::wstring> entries = FolderEntries(work_.Path());
-        TheSettings = Settings{};
+        settings_ = Settings{};
 
         UniqueFile holder(::CreateFileW(ConfigFile().c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(holder);
         test::ScriptedChooser chooser;
-        const LoadResult result = LoadSettings(chooser.Chooser());
+        const LoadResult result = Load(chooser.Chooser());
         const std::vector<std::wstring> prompts = chooser.Prompts();
         holder.reset();
 
         EXPECT_TRUE(result.fileUnreadable);
         EXPECT_EQ(result.downloadsFolderUsable, profileHasDownloads);
-        EXPECT_EQ(TheSettings.DownloadsFolder, profileHasDownloads ? downloads_ : L"");
-        EXPECT_EQ(TheSettings.P1Folder, p1Default_);
-        EXPECT_EQ(TheSettings.P2Folder, p2Default_);
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
-        EXPECT_EQ(TheSettings.CheckRom, 1);
+        EXPECT_EQ(settings_.DownloadsFolder, profileHasDownloads ? downloads_ : L"");
+        EXPECT_EQ(settings_.P1Folder, p1Default_);
+        EXPECT_EQ(settings_.P2Folder, p2Default_);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
+        EXPECT_EQ(settings_.CheckRom, 1);
         EXPECT_EQ(prompts.size(), profileHasDownloads ? 0u : 1u);
         EXPECT_EQ(ReadBytes(ConfigFile()), stored);
         EXPECT_EQ(FolderEntries(work_.Path()), entries);
