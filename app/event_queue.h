@@ -1,15 +1,40 @@
 #pragma once
-// The per-thread queue of toolkit events.
+// Toolkit events and the per-thread queue that holds them.
 #include <deque>
 #include <optional>
 
+#include "app/toolkit_ids.h"
+
 namespace orvane {
 
+// What happened; the kinds keep the numbers they have always had.
+enum class EventKind : int {
+    None = 0,         // a window message that caused no event
+    Control = 13100,  // source: the control; detail: the notification code
+    Tray = 13102,     // source: the tray icon; detail: a TrayAction
+    Timer = 13110,    // source: the timer
+    Close = 13116,    // source: the window
+};
+
+// What the mouse did on a tray icon.
+enum class TrayAction : int {
+    LeftDown = 0,
+    RightDown = 1,
+    LeftDoubleClick = 2,
+    RightDoubleClick = 3
+};
+
 struct Event {
-    int kind = 0;
-    int source = 0;
-    int window = 0;
+    EventKind kind = EventKind::None;
+    int source = 0;  // the number of the control, tray icon, timer or window, by kind
+    int window = 0;  // the window it happened in
     int detail = 0;
+
+    [[nodiscard]] ControlId Control() const { return static_cast<ControlId>(source); }
+    [[nodiscard]] TimerId Timer() const { return static_cast<TimerId>(source); }
+    [[nodiscard]] TrayIconId TrayIcon() const { return static_cast<TrayIconId>(source); }
+    [[nodiscard]] TrayAction Tray() const { return static_cast<TrayAction>(detail); }
+
     bool operator==(const Event&) const = default;
 };
 
@@ -18,13 +43,13 @@ class EventQueue {
     // Appends the event unless it equals the one at the tail (so ticks that pile up while
     // nothing takes events leave one), or while queuing is suppressed.
     void Push(const Event& event);
-    std::optional<Event> Pop();
-    bool Empty() const { return events_.empty(); }
+    [[nodiscard]] std::optional<Event> Pop();
+    [[nodiscard]] bool Empty() const { return events_.empty(); }
     void Clear() { events_.clear(); }
 
     // While suppressed (the program itself is changing a control), nothing is queued.
     void Suppress(bool on) { suppressed_ = on; }
-    bool Suppressed() const { return suppressed_; }
+    [[nodiscard]] bool Suppressed() const { return suppressed_; }
 
   private:
     std::deque<Event> events_;

@@ -1,7 +1,5 @@
 #include "app/launcher.h"
 
-#include <objbase.h>
-
 #include "app/lobby_page.h"
 #include "app/main_window.h"
 #include "app/shell_state.h"
@@ -9,9 +7,11 @@
 #include "app/ui_toolkit.h"
 #include "lobby/batch_dispatch.h"
 #include "lobby/downloads_watcher.h"
+#include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
+#include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
 #include "settings/path_helpers.h"
 #include "settings/settings.h"
@@ -25,107 +25,120 @@ namespace {
 constexpr int kInnerWidth = 460;
 constexpr int kInnerHeight = 220;
 
-void Save() {
-    TheSettings.OpenBrowserOnStart = ControlState(OpenBrowserCheckBox);
-    TheSettings.CheckRom = ControlState(CheckRomCheckBox);
+void Save(Settings& settings) {
+    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
+    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
     // Telling the user "saved" when the file could not be written would be a lie: the
     // values then hold only until the program ends.
-    if (SaveSettings()) {
+    if (SaveSettings(settings)) {
         ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
     } else {
-        ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
+        ShowSaveFailure();
     }
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
 void Toggle() {
-    if (TheShell.WindowHidden != 0) {
-        SetWindowHidden(MainWindow, false);
-        ::SetForegroundWindow(WindowHandle(MainWindow));
-        TheShell.WindowHidden = 0;
+    if (TheShell.WindowHidden) {
+        SetWindowHidden(WindowId::Main, false);
+        ::SetForegroundWindow(WindowHandle(WindowId::Main));
+        TheShell.WindowHidden = false;
     } else {
-        SetWindowHidden(MainWindow, true);
-        TheShell.WindowHidden = 1;
+        SetWindowHidden(WindowId::Main, true);
+        TheShell.WindowHidden = true;
     }
 }
 
-struct ControlAction {
-    int control;
-    void (*action)();
-};
+// A new downloads folder is watched from what it holds now: files already lying there are
+// taken as seen, and only later ones are dispatched. The watch and the label follow before
+// the user is told, whether or not config.ini could be written.
+void ChangeDownloads(Settings& settings, DownloadsWatcher& watcher) {
+    (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
+        watcher.Snapshot(folder);
+        UpdateInfoLabel(settings);
+    });
+}
 
-// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
-constexpr ControlAction kControlActions[] = {
-    {OpenLobbyButton, OpenLobby},
-    {SettingsButton, ShowSettingsView},
-    {BackButton, ShowInfoView},
-    // DownloadsFolderButton is handled apart, as it restarts the watcher.
-    {P1FolderButton, ChangeP1Folder},
-    {P2FolderButton, ChangeP2Folder},
-    {SaveButton, Save},
-};
-
-void OnControl(int control, DownloadsWatcher& watcher) {
-    if (control == DownloadsFolderButton) {
-        ChangeDownloadsFolder(watcher);
-        return;
-    }
-    for (const ControlAction& row : kControlActions) {
-        if (row.control == control) {
-            row.action();
-            return;
-        }
+// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
+// folder actions have told the user their outcome; nothing else depends on it.
+void OnControl(ControlId control, Settings& settings, DownloadsWatcher& watcher) {
+    switch (control) {
+        case ControlId::OpenLobbyButton:
+            OpenLobby();
+            break;
+        case ControlId::SettingsButton:
+            ShowSettingsView(settings);
+            break;
+        case ControlId::BackButton:
+            ShowInfoView(settings);
+            break;
+        case ControlId::DownloadsFolderButton:
+            ChangeDownloads(settings, watcher);
+            break;
+        case ControlId::P1FolderButton:
+            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
+            break;
+        case ControlId::P2FolderButton:
+            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
+            break;
+        case ControlId::SaveButton:
+            Save(settings);
+            break;
+        case ControlId::InfoLabel:
+        case ControlId::OpenBrowserCheckBox:
+        case ControlId::CheckRomCheckBox:
+            break;
     }
 }
 
-void RunEventLoop(DownloadsWatcher& watcher) {
+void RunEventLoop(Settings& settings, DownloadsWatcher& watcher) {
     for (;;) {
-        switch (WaitEvent()) {
-            case CloseEvent:
+        const Event event = WaitEvent();
+        switch (event.kind) {
+            case EventKind::Close:
                 return;
-            case TimerEvent:
-                if (EventSource() == ScanTimer)
-                    watcher.Scan(TheSettings, DispatchBatchFile);
+            case EventKind::Timer:
+                if (event.Timer() == TimerId::Scan)
+                    watcher.Scan(settings, DispatchBatchFile);
                 break;
-            case ControlEvent:
+            case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(EventSource(), watcher);
+                OnControl(event.Control(), settings, watcher);
                 break;
-            case TrayEvent:
+            case EventKind::Tray:
                 // A double click toggles once, on its first press.
-                if (EventDetail() == kTrayLeftDown)
+                if (event.Tray() == TrayAction::LeftDown)
                     Toggle();
                 break;
-            default:
-                break;  // window messages that caused no event
+            case EventKind::None:
+                break;  // a window message that caused no event
         }
     }
 }
 
-// Everything but the tray icon, which only a running loop has.
-void ReleaseServices(bool comInitialised) {
-    ReleaseToolkit();
-    CloseCurrent();
-    if (comInitialised)
-        ::CoUninitialize();
-}
+// The toolkit and the settings file: everything that start-up may have opened.
+class Services {
+  public:
+    Services() { InitToolkit(); }
+    ~Services() {
+        ReleaseToolkit();
+        (void)CloseCurrent();
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+};
 
 }  // namespace
 
 int Main() {
-    InitToolkit();
-    const bool comInitialised = SUCCEEDED(::CoInitialize(nullptr));
+    // The window, its dialogs and the shell's folder dialog all run on this thread.
+    const ComApartment com;
+    const Services services;
 
-    TheSettings.DownloadsFolder.clear();
-    TheSettings.P1Folder.clear();
-    TheSettings.P2Folder.clear();
-    ProgramFolder = ProgramFolderOf(ProgramFileName());
-    TheShell.WindowHidden = 0;
-    TheShell.SettingsViewShown = 0;
-    TheSettings.OpenBrowserOnStart = 1;
-    TheSettings.CheckRom = 1;
-
-    const LoadResult loaded = LoadSettings();
+    // The settings of this run: read at start, changed by the settings view, saved on request.
+    Settings settings;
+    const LoadResult loaded =
+        LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
     if (loaded.fileUnreadable) {
         ShowMessage(L"Ошибка настроек",
                     L"Не удалось прочитать файл config.ini: он занят другой программой или "
@@ -135,30 +148,27 @@ int Main() {
     }
     if (!loaded.downloadsFolderUsable) {
         ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
-        ReleaseServices(comInitialised);
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
     DownloadsWatcher watcher;
-    watcher.Snapshot(TheSettings.DownloadsFolder);
+    watcher.Snapshot(settings.DownloadsFolder);
 
-    if (!NewWindow(MainWindow, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
+    if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
                    kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
         // Without its window the program could never be closed: end instead of waiting.
         ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
-        ReleaseServices(comInitialised);
         return 0;
     }
-    StartWindowTimer(MainWindow, ScanTimer, kScanIntervalMs);
-    AddLauncherTrayIcon();
-    CreateControls();
-    if (TheSettings.OpenBrowserOnStart != 0)
+    StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
+    const UniqueIcon trayImage = AddLauncherTrayIcon();
+    CreateControls(settings);
+    if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(watcher);
+    RunEventLoop(settings, watcher);
 
-    RemoveTrayIcon(kTrayIcon);
-    ReleaseServices(comInitialised);
+    RemoveTrayIcon(TrayIconId::Launcher);
     return 0;
 }
 

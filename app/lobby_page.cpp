@@ -1,16 +1,12 @@
 #include "app/lobby_page.h"
 
+#include "app/lobby_host.h"
 #include "runtime/process_services.h"
-
-// The build sets the host from its ORVANE_LOBBY_HOST cache variable.
-#ifndef ORVANE_LOBBY_HOST
-#define ORVANE_LOBBY_HOST L"lobby.example.org"
-#endif
 
 namespace orvane {
 
 std::wstring LobbyPageAddress() {
-    return std::wstring(L"https://") + ORVANE_LOBBY_HOST + L"/index/lobby3/0-63";
+    return std::wstring(L"https://") + kLobbyHost + L"/index/lobby3/0-63";
 }
 
 void OpenLobby() {

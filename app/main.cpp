@@ -3,4 +3,6 @@
 
 #include "app/launcher.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return orvane::Main(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return orvane::Main();
+}

@@ -14,7 +14,7 @@ namespace {
 enum class ControlKind { Button, CheckBox };
 
 struct ControlLayout {
-    int number;
+    ControlId id;
     ControlKind kind;
     int x, y, width, height;
     const wchar_t* text;
@@ -24,30 +24,34 @@ struct ControlLayout {
 // check boxes and emulator folder buttons sit inside the label's rectangle, below the
 // one-line heading the label shows in that view.
 constexpr ControlLayout kControlLayout[] = {
-    {OpenLobbyButton, ControlKind::Button, 10, 160, 200, 30, L"Открыть лобби"},
-    {SettingsButton, ControlKind::Button, 250, 160, 200, 30, L"Настройки"},
-    {BackButton, ControlKind::Button, 10, 170, 100, 30, L"Назад"},
-    {DownloadsFolderButton, ControlKind::Button, 130, 170, 200, 30, L"Выбрать папку загрузок"},
-    {P1FolderButton, ControlKind::Button, 10, 120, 200, 30, L"Выбрать папку mednafen_p1"},
-    {P2FolderButton, ControlKind::Button, 250, 120, 200, 30, L"Выбрать папку mednafen_p2"},
-    {OpenBrowserCheckBox, ControlKind::CheckBox, 10, 50, 300, 20,
+    {ControlId::OpenLobbyButton, ControlKind::Button, 10, 160, 200, 30, L"Открыть лобби"},
+    {ControlId::SettingsButton, ControlKind::Button, 250, 160, 200, 30, L"Настройки"},
+    {ControlId::BackButton, ControlKind::Button, 10, 170, 100, 30, L"Назад"},
+    {ControlId::DownloadsFolderButton, ControlKind::Button, 130, 170, 200, 30,
+     L"Выбрать папку загрузок"},
+    {ControlId::P1FolderButton, ControlKind::Button, 10, 120, 200, 30,
+     L"Выбрать папку mednafen_p1"},
+    {ControlId::P2FolderButton, ControlKind::Button, 250, 120, 200, 30,
+     L"Выбрать папку mednafen_p2"},
+    {ControlId::OpenBrowserCheckBox, ControlKind::CheckBox, 10, 50, 300, 20,
      L"Открывать сайт-лобби в браузере при старте"},
-    {CheckRomCheckBox, ControlKind::CheckBox, 10, 80, 300, 20,
+    {ControlId::CheckRomCheckBox, ControlKind::CheckBox, 10, 80, 300, 20,
      L"Проверять наличие ROM (рекомендуется)"},
-    {SaveButton, ControlKind::Button, 350, 170, 100, 30, L"Сохранить"},
+    {ControlId::SaveButton, ControlKind::Button, 350, 170, 100, 30, L"Сохранить"},
 };
 
-constexpr int kInfoViewControls[] = {OpenLobbyButton, SettingsButton};
-constexpr int kSettingsViewControls[] = {BackButton,     DownloadsFolderButton, P1FolderButton,
-                                         P2FolderButton, OpenBrowserCheckBox,   CheckRomCheckBox,
-                                         SaveButton};
+constexpr ControlId kInfoViewControls[] = {ControlId::OpenLobbyButton, ControlId::SettingsButton};
+constexpr ControlId kSettingsViewControls[] = {
+    ControlId::BackButton,     ControlId::DownloadsFolderButton, ControlId::P1FolderButton,
+    ControlId::P2FolderButton, ControlId::OpenBrowserCheckBox,   ControlId::CheckRomCheckBox,
+    ControlId::SaveButton};
 
 constexpr wchar_t kSettingsHeading[] = L"Настройки программы";
 
 template <std::size_t N>
-void SetControlsHidden(const int (&numbers)[N], bool hide) {
-    for (const int number : numbers)
-        SetControlHidden(number, hide);
+void SetControlsHidden(const ControlId (&controls)[N], bool hide) {
+    for (const ControlId control : controls)
+        SetControlHidden(control, hide);
 }
 
 }  // namespace
@@ -61,47 +65,47 @@ std::wstring InfoLabelText(std::wstring_view downloadsFolder) {
     return text;
 }
 
-void UpdateInfoLabel() {
-    if (!ControlExists(InfoLabel))
+void UpdateInfoLabel(const Settings& settings) {
+    if (!ControlExists(ControlId::InfoLabel))
         return;
-    if (TheShell.SettingsViewShown != 0) {
-        SetControlText(InfoLabel, kSettingsHeading);
+    if (TheShell.SettingsViewShown) {
+        SetControlText(ControlId::InfoLabel, kSettingsHeading);
     } else {
-        SetControlText(InfoLabel, InfoLabelText(TheSettings.DownloadsFolder));
+        SetControlText(ControlId::InfoLabel, InfoLabelText(settings.DownloadsFolder));
     }
 }
 
-void CreateControls() {
-    NewLabel(InfoLabel, 10, 10, 440, 140, L"");
-    UpdateInfoLabel();
+void CreateControls(const Settings& settings) {
+    NewLabel(ControlId::InfoLabel, 10, 10, 440, 140, L"");
+    UpdateInfoLabel(settings);
     for (const ControlLayout& c : kControlLayout) {
         if (c.kind == ControlKind::CheckBox) {
-            NewCheckBox(c.number, c.x, c.y, c.width, c.height, c.text);
+            NewCheckBox(c.id, c.x, c.y, c.width, c.height, c.text);
         } else {
-            NewButton(c.number, c.x, c.y, c.width, c.height, c.text);
+            NewButton(c.id, c.x, c.y, c.width, c.height, c.text);
         }
     }
-    SetControlState(OpenBrowserCheckBox, TheSettings.OpenBrowserOnStart != 0 ? 1 : 0);
-    SetControlState(CheckRomCheckBox, TheSettings.CheckRom != 0 ? 1 : 0);
+    SetChecked(ControlId::OpenBrowserCheckBox, settings.OpenBrowserOnStart != 0);
+    SetChecked(ControlId::CheckRomCheckBox, settings.CheckRom != 0);
     SetControlsHidden(kSettingsViewControls, true);
 }
 
-void ShowSettingsView() {
-    if (TheShell.SettingsViewShown != 0)
+void ShowSettingsView(const Settings& settings) {
+    if (TheShell.SettingsViewShown)
         return;
-    TheShell.SettingsViewShown = 1;
+    TheShell.SettingsViewShown = true;
     SetControlsHidden(kInfoViewControls, true);
     SetControlsHidden(kSettingsViewControls, false);
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings);
 }
 
-void ShowInfoView() {
-    if (TheShell.SettingsViewShown == 0)
+void ShowInfoView(const Settings& settings) {
+    if (!TheShell.SettingsViewShown)
         return;
-    TheShell.SettingsViewShown = 0;
+    TheShell.SettingsViewShown = false;
     SetControlsHidden(kSettingsViewControls, true);
     SetControlsHidden(kInfoViewControls, false);
-    UpdateInfoLabel();
+    UpdateInfoLabel(settings);
 }
 
 }  // namespace orvane

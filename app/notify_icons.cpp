@@ -18,36 +18,36 @@ struct TrayRecord {
     std::wstring tooltip;
 };
 
-std::map<int, TrayRecord>& TrayRecords() {
-    static std::map<int, TrayRecord> records;
+std::map<TrayIconId, TrayRecord>& TrayRecords() {
+    static std::map<TrayIconId, TrayRecord> records;
     return records;
 }
 
-NOTIFYICONDATAW NotifyData(int number, HWND window) {
+NOTIFYICONDATAW NotifyData(TrayIconId icon, HWND window) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
     data.hWnd = window;
-    data.uID = static_cast<UINT>(number);
+    data.uID = NumberOf(icon);
     return data;
 }
 
-bool AddToShell(int number, const TrayRecord& record) {
-    NOTIFYICONDATAW data = NotifyData(number, record.window);
+bool AddToShell(TrayIconId icon, const TrayRecord& record) {
+    NOTIFYICONDATAW data = NotifyData(icon, record.window);
     data.uFlags = NIF_MESSAGE | NIF_ICON;
     data.uCallbackMessage = kTrayNotifyMessage;
     data.hIcon = record.icon;
     return Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
 }
 
-void SetTooltipInShell(int number, const TrayRecord& record) {
-    NOTIFYICONDATAW data = NotifyData(number, record.window);
+void SetTooltipInShell(TrayIconId icon, const TrayRecord& record) {
+    NOTIFYICONDATAW data = NotifyData(icon, record.window);
     data.uFlags = NIF_TIP;
     record.tooltip.copy(data.szTip, kTrayTooltipLength);
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void DeleteFromShell(int number, const TrayRecord& record) {
-    NOTIFYICONDATAW data = NotifyData(number, record.window);
+void DeleteFromShell(TrayIconId icon, const TrayRecord& record) {
+    NOTIFYICONDATAW data = NotifyData(icon, record.window);
     Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
@@ -81,10 +81,10 @@ std::wstring CutTrayTooltip(std::wstring_view text) {
     return std::wstring(text.substr(0, length));
 }
 
-bool AddTrayIcon(int number, HWND window, HANDLE image) {
+bool AddTrayIcon(TrayIconId icon, HWND window, HANDLE image) {
     if (!window || !image)
         return false;
-    RemoveTrayIcon(number);  // the shell refuses a second icon with the same identity
+    RemoveTrayIcon(icon);  // the shell refuses a second icon with the same identity
 
     TrayRecord record;
     record.window = window;
@@ -96,41 +96,41 @@ bool AddTrayIcon(int number, HWND window, HANDLE image) {
     } else {
         record.icon = static_cast<HICON>(image);
     }
-    if (!AddToShell(number, record))
+    if (!AddToShell(icon, record))
         return false;
-    TrayRecords()[number] = std::move(record);
+    TrayRecords()[icon] = std::move(record);
     return true;
 }
 
-void SetTrayTooltip(int number, std::wstring_view text) {
-    const auto found = TrayRecords().find(number);
+void SetTrayTooltip(TrayIconId icon, std::wstring_view text) {
+    const auto found = TrayRecords().find(icon);
     if (found == TrayRecords().end())
         return;
     // Kept so that the tip comes back with the icon when the notification area returns.
     found->second.tooltip = CutTrayTooltip(text);
-    SetTooltipInShell(number, found->second);
+    SetTooltipInShell(icon, found->second);
 }
 
-void RemoveTrayIcon(int number) {
-    const auto found = TrayRecords().find(number);
+void RemoveTrayIcon(TrayIconId icon) {
+    const auto found = TrayRecords().find(icon);
     if (found == TrayRecords().end())
         return;
-    DeleteFromShell(number, found->second);
+    DeleteFromShell(icon, found->second);
     TrayRecords().erase(found);
 }
 
 void AddTrayIconsAgain() {
-    for (const auto& [number, record] : TrayRecords()) {
-        if (!AddToShell(number, record))
+    for (const auto& [icon, record] : TrayRecords()) {
+        if (!AddToShell(icon, record))
             continue;  // still there: nothing was lost
         if (!record.tooltip.empty())
-            SetTooltipInShell(number, record);
+            SetTooltipInShell(icon, record);
     }
 }
 
 void RemoveAllTrayIcons() {
-    for (const auto& [number, record] : TrayRecords())
-        DeleteFromShell(number, record);
+    for (const auto& [icon, record] : TrayRecords())
+        DeleteFromShell(icon, record);
     TrayRecords().clear();
 }
 

@@ -13,7 +13,7 @@ int NextTabStop(const std::vector<bool>& eligible, int current, bool backward) {
     const int step = backward ? -1 : 1;
     for (int i = 1; i <= count; ++i) {
         const int index = ((current + step * i) % count + count) % count;
-        if (eligible[index])
+        if (eligible[static_cast<std::size_t>(index)])
             return index;
     }
     return -1;

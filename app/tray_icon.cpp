@@ -8,27 +8,27 @@
 
 namespace orvane {
 
-HICON LoadProgramIcon() {
-    HICON icon =
-        static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"#1", IMAGE_ICON, 16, 16, 0));
+UniqueIcon LoadProgramIcon() {
+    UniqueIcon icon(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), L"#1", IMAGE_ICON, 16, 16, 0)));
     if (icon)
         return icon;
     const std::wstring programFile = ProgramFileName();
-    icon = ::ExtractIconW(nullptr, programFile.c_str(), 0);
+    const HICON extracted = ::ExtractIconW(nullptr, programFile.c_str(), 0);
     // ExtractIconW answers 1, not an icon, for a file that is no program or icon file.
-    if (icon == reinterpret_cast<HICON>(1))
-        return nullptr;
-    return icon;
+    if (extracted == reinterpret_cast<HICON>(1))
+        return UniqueIcon();
+    return UniqueIcon(extracted);
 }
 
-void AddLauncherTrayIcon() {
-    HICON image = LoadProgramIcon();
-    if (!image)
-        image = ::LoadIconW(nullptr, IDI_APPLICATION);
-    TheShell.TrayIconImage = image;
+UniqueIcon AddLauncherTrayIcon() {
+    UniqueIcon own = LoadProgramIcon();
+    // The stock icon is shared: the system owns it and it is never destroyed.
+    const HICON image = own ? own.get() : ::LoadIconW(nullptr, IDI_APPLICATION);
     // Without a tray icon the window still lives on the taskbar, so a refusal is not reported.
-    AddTrayIcon(kTrayIcon, WindowHandle(MainWindow), image);
-    SetTrayTooltip(kTrayIcon, kWindowTitle);
+    AddTrayIcon(TrayIconId::Launcher, WindowHandle(WindowId::Main), image);
+    SetTrayTooltip(TrayIconId::Launcher, kWindowTitle);
+    return own;
 }
 
 }  // namespace orvane

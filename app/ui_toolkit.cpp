@@ -18,7 +18,6 @@ namespace orvane {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"OrvaneToolkitWindow";
-constexpr wchar_t kQueueWindowClass[] = L"OrvaneToolkitQueue";
 
 // Command identifiers of the Tab / Shift+Tab accelerators.
 constexpr WORD kTabNextCommand = 0x7E01;
@@ -33,11 +32,6 @@ using UniqueAccelerators = UniqueHandle<AcceleratorTraits>;
 
 enum class ControlKind { Label, Button, CheckBox };
 
-struct WindowRecord {
-    UniqueWindow handle;
-    unsigned options = 0;
-};
-
 struct ControlRecord {
     HWND handle = nullptr;  // owned by its parent window, destroyed with it
     HWND parent = nullptr;
@@ -49,19 +43,16 @@ struct Toolkit {
     UniqueGdiObject messageFont;
     HFONT font = nullptr;  // the message font, or the stock font that nobody deletes
     UniqueAccelerators tabKeys;
-    UniqueIcon classIcon;
     bool windowClassRegistered = false;
-    bool queueClassRegistered = false;
-    UniqueWindow queueWindow;
     UINT taskbarCreated = 0;
-    std::map<int, WindowRecord> windows;
-    std::map<int, ControlRecord> controls;
+    std::map<WindowId, UniqueWindow> windows;
+    std::map<ControlId, ControlRecord> controls;
     HWND lastWindow = nullptr;  // the parent of the controls created next
 
     // Windows still open at exit are destroyed while the records can still be looked up.
     ~Toolkit() {
         for (auto& entry : windows)
-            entry.second.handle.reset();
+            entry.second.reset();
     }
 };
 
@@ -70,22 +61,20 @@ Toolkit& State() {
     return toolkit;
 }
 
-thread_local Event currentEvent;
-
 HINSTANCE ProgramInstance() {
     return GetModuleHandleW(nullptr);
 }
 
-WindowRecord* FindWindowRecord(HWND handle) {
-    for (auto& [number, record] : State().windows) {
-        if (record.handle.get() == handle)
+UniqueWindow* FindWindowRecord(HWND handle) {
+    for (auto& [id, record] : State().windows) {
+        if (record.get() == handle)
             return &record;
     }
     return nullptr;
 }
 
-ControlRecord* FindControl(int number) {
-    const auto found = State().controls.find(number);
+ControlRecord* FindControl(ControlId id) {
+    const auto found = State().controls.find(id);
     return found == State().controls.end() ? nullptr : &found->second;
 }
 
@@ -119,18 +108,18 @@ void MoveTabFocus(HWND window, bool backward) {
         SetFocus(children[static_cast<std::size_t>(next)]);
 }
 
-int TrayDetail(LPARAM mouseMessage) {
+std::optional<TrayAction> TrayActionOf(LPARAM mouseMessage) {
     switch (static_cast<UINT>(mouseMessage)) {
         case WM_LBUTTONDOWN:
-            return kTrayLeftDown;
+            return TrayAction::LeftDown;
         case WM_RBUTTONDOWN:
-            return kTrayRightDown;
+            return TrayAction::RightDown;
         case WM_LBUTTONDBLCLK:
-            return kTrayLeftDoubleClick;
+            return TrayAction::LeftDoubleClick;
         case WM_RBUTTONDBLCLK:
-            return kTrayRightDoubleClick;
+            return TrayAction::RightDoubleClick;
         default:
-            return -1;
+            return std::nullopt;
     }
 }
 
@@ -155,7 +144,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             if (lParam != 0) {
                 const auto control =
                     static_cast<int>(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_ID));
-                queue.Push({ControlEvent, control, number, HIWORD(wParam)});
+                queue.Push({EventKind::Control, control, number, HIWORD(wParam)});
                 return 0;
             }
             if (HIWORD(wParam) == 1 &&
@@ -165,14 +154,15 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             }
             break;
         case WM_TIMER:
-            queue.Push({TimerEvent, static_cast<int>(wParam), number, 0});
+            queue.Push({EventKind::Timer, static_cast<int>(wParam), number, 0});
             return 0;
         case WM_CLOSE:
-            queue.Push({CloseEvent, number, number, 0});
+            queue.Push({EventKind::Close, number, number, 0});
             return 0;
         case kTrayNotifyMessage:
-            if (const int detail = TrayDetail(lParam); detail >= 0) {
-                queue.Push({TrayEvent, static_cast<int>(wParam), number, detail});
+            if (const std::optional<TrayAction> action = TrayActionOf(lParam)) {
+                queue.Push(
+                    {EventKind::Tray, static_cast<int>(wParam), number, static_cast<int>(*action)});
             }
             // A notice sent from the shell is handled inside GetMessageW without ending
             // it; the posted message lets the waiting thread return and take the event.
@@ -180,8 +170,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_NCDESTROY:
             // Destroyed by someone else: forget the handle so that it is never reused.
-            if (WindowRecord* record = FindWindowRecord(window))
-                record->handle.release();
+            if (UniqueWindow* record = FindWindowRecord(window))
+                (void)record->release();
             std::erase_if(State().controls,
                           [window](const auto& entry) { return entry.second.parent == window; });
             if (State().lastWindow == window)
@@ -195,19 +185,17 @@ bool RegisterWindowClass() {
     Toolkit& toolkit = State();
     if (toolkit.windowClassRegistered)
         return true;
-    toolkit.classIcon.reset(LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(1)));
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = ProgramInstance();
-    windowClass.hIcon = toolkit.classIcon.get();
+    // A shared icon from the resources: the system owns it, nobody destroys it.
+    windowClass.hIcon = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(1));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
     toolkit.windowClassRegistered = RegisterClassExW(&windowClass) != 0;
-    if (!toolkit.windowClassRegistered)
-        toolkit.classIcon.reset();
     return toolkit.windowClassRegistered;
 }
 
@@ -222,31 +210,31 @@ void CenterOnPrimaryScreen(HWND window) {
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void DestroyWindowRecord(int number) {
-    const auto found = State().windows.find(number);
+void DestroyWindowRecord(WindowId id) {
+    const auto found = State().windows.find(id);
     if (found == State().windows.end())
         return;
-    found->second.handle.reset();  // its controls go with it (WM_NCDESTROY above)
+    found->second.reset();  // its controls go with it (WM_NCDESTROY above)
     State().windows.erase(found);
 }
 
-HWND NewControl(int number, ControlKind kind, const wchar_t* className, DWORD style, int x, int y,
+HWND NewControl(ControlId id, ControlKind kind, const wchar_t* className, DWORD style, int x, int y,
                 int width, int height, std::wstring_view text) {
     Toolkit& toolkit = State();
     if (!toolkit.lastWindow)
         return nullptr;
-    if (ControlRecord* old = FindControl(number)) {
+    if (ControlRecord* old = FindControl(id)) {
         DestroyWindow(old->handle);
-        toolkit.controls.erase(number);
+        toolkit.controls.erase(id);
     }
     const std::wstring caption(text);
     const HWND control = CreateWindowExW(
         0, className, caption.c_str(), style, x, y, width, height, toolkit.lastWindow,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)), ProgramInstance(), nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(NumberOf(id))), ProgramInstance(), nullptr);
     if (!control)
         return nullptr;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(toolkit.font), TRUE);
-    toolkit.controls[number] = ControlRecord{control, toolkit.lastWindow, kind};
+    toolkit.controls[id] = ControlRecord{control, toolkit.lastWindow, kind};
     return control;
 }
 
@@ -273,15 +261,6 @@ void InitToolkit() {
     };
     toolkit.tabKeys.reset(CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 
-    WNDCLASSEXW queueClass{};
-    queueClass.cbSize = sizeof(queueClass);
-    queueClass.lpfnWndProc = DefWindowProcW;
-    queueClass.hInstance = ProgramInstance();
-    queueClass.lpszClassName = kQueueWindowClass;
-    toolkit.queueClassRegistered = RegisterClassExW(&queueClass) != 0;
-    toolkit.queueWindow.reset(CreateWindowExW(0, kQueueWindowClass, L"", 0, 0, 0, 0, 0,
-                                              HWND_MESSAGE, nullptr, ProgramInstance(), nullptr));
-
     toolkit.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     ThreadEventQueue().Clear();
 }
@@ -299,23 +278,17 @@ void ReleaseToolkit() {
     if (toolkit.windowClassRegistered)
         UnregisterClassW(kWindowClass, ProgramInstance());
     toolkit.windowClassRegistered = false;
-    toolkit.classIcon.reset();
-    toolkit.queueWindow.reset();
-    if (toolkit.queueClassRegistered)
-        UnregisterClassW(kQueueWindowClass, ProgramInstance());
-    toolkit.queueClassRegistered = false;
     toolkit.tabKeys.reset();
     toolkit.font = nullptr;
     toolkit.messageFont.reset();
     toolkit.taskbarCreated = 0;
     ThreadEventQueue().Clear();
-    currentEvent = Event{};
     toolkit.initialised = false;
 }
 
-HWND NewWindow(int number, int x, int y, int innerWidth, int innerHeight, std::wstring_view title,
+HWND NewWindow(WindowId id, int x, int y, int innerWidth, int innerHeight, std::wstring_view title,
                unsigned options) {
-    DestroyWindowRecord(number);
+    DestroyWindowRecord(id);
     if (!RegisterWindowClass())
         return nullptr;
 
@@ -328,13 +301,13 @@ HWND NewWindow(int number, int x, int y, int innerWidth, int innerHeight, std::w
     AdjustWindowRectEx(&outer, style, FALSE, 0);
 
     const std::wstring caption(title);
-    int created = number;
+    int created = NumberOf(id);
     const HWND window =
         CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, outer.right - outer.left,
                         outer.bottom - outer.top, nullptr, nullptr, ProgramInstance(), &created);
     if (!window)
         return nullptr;
-    State().windows[number] = WindowRecord{UniqueWindow(window), options};
+    State().windows[id] = UniqueWindow(window);
     State().lastWindow = window;
 
     if (options & kCenterOnScreen)
@@ -344,18 +317,18 @@ HWND NewWindow(int number, int x, int y, int innerWidth, int innerHeight, std::w
     return window;
 }
 
-void StartWindowTimer(int window, int timer, unsigned milliseconds) {
+void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds) {
     if (const HWND handle = WindowHandle(window)) {
-        SetTimer(handle, static_cast<UINT_PTR>(timer), milliseconds, nullptr);
+        SetTimer(handle, NumberOf(timer), milliseconds, nullptr);
     }
 }
 
-HWND WindowHandle(int window) {
+HWND WindowHandle(WindowId window) {
     const auto found = State().windows.find(window);
-    return found == State().windows.end() ? nullptr : found->second.handle.get();
+    return found == State().windows.end() ? nullptr : found->second.get();
 }
 
-void SetWindowHidden(int window, bool hide) {
+void SetWindowHidden(WindowId window, bool hide) {
     const HWND handle = WindowHandle(window);
     if (!handle)
         return;
@@ -375,72 +348,64 @@ void SetWindowHidden(int window, bool hide) {
     }
 }
 
-int WaitEvent() {
-    if (std::optional<Event> event = ThreadEventQueue().Pop()) {
-        currentEvent = *event;
-        return event->kind;
-    }
+Event WaitEvent() {
+    if (std::optional<Event> event = ThreadEventQueue().Pop())
+        return *event;
     MSG message{};
     if (GetMessageW(&message, nullptr, 0, 0) == -1)
-        return WM_NULL;
+        return Event{};
     const HWND active = GetActiveWindow();
-    const WindowRecord* record = active ? FindWindowRecord(active) : nullptr;
+    const UniqueWindow* record = active ? FindWindowRecord(active) : nullptr;
     const HACCEL keys = record ? State().tabKeys.get() : nullptr;
     if (!keys || !TranslateAcceleratorW(active, keys, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return static_cast<int>(message.message);
+    // The message, if it caused an event, queued it: the next call hands it out.
+    return ThreadEventQueue().Pop().value_or(Event{});
 }
 
-int EventSource() {
-    return currentEvent.source;
-}
-int EventDetail() {
-    return currentEvent.detail;
-}
-
-HWND NewLabel(int number, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(number, ControlKind::Label, L"Static",
+HWND NewLabel(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
+    return NewControl(id, ControlKind::Label, L"Static",
                       WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX | SS_LEFT, x, y, width, height,
                       text);
 }
 
-HWND NewButton(int number, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(number, ControlKind::Button, L"Button",
+HWND NewButton(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
+    return NewControl(id, ControlKind::Button, L"Button",
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, x, y, width,
                       height, text);
 }
 
-HWND NewCheckBox(int number, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(number, ControlKind::CheckBox, L"Button",
+HWND NewCheckBox(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
+    return NewControl(id, ControlKind::CheckBox, L"Button",
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, x, y, width,
                       height, text);
 }
 
-void SetControlState(int number, int state) {
-    const ControlRecord* control = FindControl(number);
+void SetChecked(ControlId checkBox, bool checked) {
+    const ControlRecord* control = FindControl(checkBox);
     if (!control || control->kind != ControlKind::CheckBox)
         return;
     SuppressEvents quiet(ThreadEventQueue());
-    SendMessageW(control->handle, BM_SETCHECK, state != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(control->handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-int ControlState(int number) {
-    const ControlRecord* control = FindControl(number);
+bool IsChecked(ControlId checkBox) {
+    const ControlRecord* control = FindControl(checkBox);
     if (!control || control->kind != ControlKind::CheckBox)
-        return 0;
-    return SendMessageW(control->handle, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        return false;
+    return SendMessageW(control->handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void SetControlHidden(int number, bool hide) {
-    if (const ControlRecord* control = FindControl(number)) {
+void SetControlHidden(ControlId id, bool hide) {
+    if (const ControlRecord* control = FindControl(id)) {
         ShowWindow(control->handle, hide ? SW_HIDE : SW_SHOW);
     }
 }
 
-void SetControlText(int number, std::wstring_view text) {
-    const ControlRecord* control = FindControl(number);
+void SetControlText(ControlId id, std::wstring_view text) {
+    const ControlRecord* control = FindControl(id);
     if (!control)
         return;
     const std::wstring caption(text);
@@ -448,8 +413,8 @@ void SetControlText(int number, std::wstring_view text) {
     SetWindowTextW(control->handle, caption.c_str());
 }
 
-bool ControlExists(int number) {
-    return FindControl(number) != nullptr;
+bool ControlExists(ControlId id) {
+    return FindControl(id) != nullptr;
 }
 
 }  // namespace orvane

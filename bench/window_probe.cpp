@@ -33,7 +33,9 @@ int wmain(int argc, wchar_t** argv) {
 
     LARGE_INTEGER frequency, start, before, after;
     ::QueryPerformanceFrequency(&frequency);
-    const auto ms = [&](LONGLONG ticks) { return 1000.0 * ticks / frequency.QuadPart; };
+    const auto ms = [&](LONGLONG ticks) {
+        return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+    };
     std::vector<double> answers;
     ::QueryPerformanceCounter(&start);
     for (;;) {
@@ -53,8 +55,9 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     std::sort(answers.begin(), answers.end());
     const auto at = [&](double share) {
-        return answers[std::min(answers.size() - 1,
-                                static_cast<std::size_t>(share * answers.size()))];
+        return answers[std::min(
+            answers.size() - 1,
+            static_cast<std::size_t>(share * static_cast<double>(answers.size())))];
     };
     std::printf("answers=%zu p50_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", answers.size(), at(0.5),
                 at(0.99), answers.back());

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "runtime/com_apartment.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -99,8 +100,7 @@ int ShowMessage(std::wstring_view title, std::wstring_view text, unsigned flags)
 }
 
 std::wstring ChooseFolder(std::wstring_view prompt, std::wstring_view initialFolder) {
-    static const bool comReady = (::CoInitialize(nullptr), true);
-    (void)comReady;
+    const ComApartment com;  // the dialog's tree is a COM object of this thread
 
     UniqueLibrary shell(::LoadLibraryW(L"SHELL32.DLL"));
     if (!shell)

@@ -1,5 +1,6 @@
 #pragma once
 // The two modal dialogs: a message box and the shell's folder-browse dialog.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,10 @@ int ShowMessage(std::wstring_view title, std::wstring_view text, unsigned flags)
 // Returns the chosen folder ending in exactly one "\", or "" when cancelled or when the
 // chosen item has no file-system path.
 std::wstring ChooseFolder(std::wstring_view prompt, std::wstring_view initialFolder);
+
+// Whatever answers a request for a folder as ChooseFolder does: the real dialog in the
+// program, a scripted answer in tests.
+using FolderChooser =
+    std::function<std::wstring(std::wstring_view prompt, std::wstring_view initialFolder)>;
 
 }  // namespace orvane

@@ -332,7 +332,7 @@ std::wstring GetString(std::wstring_view key, std::wstring_view fallback) {
     if (found < 0)
         return std::wstring(fallback);
 
-    std::string_view raw = store.entries[found].value;
+    std::string_view raw = store.entries[static_cast<std::size_t>(found)].value;
     while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t'))
         raw.remove_prefix(1);
     std::wstring value = FromUtf8(raw);

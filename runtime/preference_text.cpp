@@ -130,8 +130,8 @@ void PutPreference(std::vector<PreferenceEntry>& entries, std::string_view key,
                    std::string_view value) {
     const int found = FindPreferenceKey(entries, key);
     if (found >= 0) {
-        entries[found].key = key;
-        entries[found].value = value;
+        entries[static_cast<std::size_t>(found)].key = key;
+        entries[static_cast<std::size_t>(found)].value = value;
         return;
     }
     PreferenceEntry entry;

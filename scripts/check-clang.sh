@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the launcher with a second compiler, Debian's clang for x86_64-w64-windows-gnu
-# (preset "clang", build/clang), with -Wall -Wextra, and fails on any warning. Everything is
-# compiled every time, so that a warning in an unchanged file is still reported.
+# (preset "clang", build/clang) and fails on any warning. Everything is
+# compiled every time, so that a warning in an unchanged file is still reported. The warning
+# flags are the project's own (CMakeLists.txt: -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 log=build/clang-build.log
@@ -17,4 +18,4 @@ if grep -qi 'warning' "$log"; then
     echo "The clang build has warnings (full log: $log)." >&2
     exit 1
 fi
-echo "clang $(clang -dumpversion), x86_64-w64-windows-gnu: the launcher builds with -Wall -Wextra and no warning."
+echo "clang $(clang -dumpversion), x86_64-w64-windows-gnu: the launcher builds with -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow and no warning."

@@ -17,6 +17,8 @@ have python3 || need+=(python3)
 have unzip || need+=(unzip)
 # The second compiler that checks the code (scripts/check-clang.sh).
 have clang || need+=(clang)
+# The formatting check (scripts/check-format.sh): Debian 12's clang-format is version 14.
+have clang-format-14 || have clang-format || need+=(clang-format)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ "${ORVANE_NEED_BROWSER:-0}" = 1 ]; then
     have chromium || need+=(chromium)

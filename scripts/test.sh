@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the launcher and its tests for Windows, checks that clang builds the launcher without
-# a warning and that a second build gives the same bytes, and runs every test under Wine and Xvfb.
+# Checks the formatting, builds the launcher and its tests for Windows with warnings as errors,
+# checks that clang builds the launcher without a warning and that a second build gives the
+# same bytes, and runs every test under Wine and Xvfb.
 # Usage: scripts/test.sh [extra ctest arguments, e.g. -R Dispatch]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ORVANE_NEED_BROWSER=1 scripts/ensure-tools.sh
 
-cmake --preset mingw
+scripts/check-format.sh
+cmake --preset mingw -D ORVANE_WERROR=ON
 cmake --build --preset mingw
 scripts/check-clang.sh
 scripts/check-reproducible.sh

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_window.h"
-#include "lobby/downloads_watcher.h"
 #include "runtime/dialogs.h"
 #include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
@@ -14,49 +12,41 @@ namespace orvane {
 
 namespace {
 
-constexpr wchar_t kInfoTitle[] = L"Инфо";
-
-// Asks for a new folder for the field, starting at the current one. True when an existing
-// folder other than the current one was chosen; it is then stored and saved. Letter case
-// counts, so a folder retyped in another case is taken as a change.
-bool AskAndStoreFolder(std::wstring& field, std::wstring_view prompt) {
-    std::wstring chosen = AskExistingFolder(prompt, field);
-    if (chosen.empty() || chosen == field)
-        return false;
-    field = std::move(chosen);
-    SaveSettings();
-    return true;
-}
-
-void ConfirmFolder(std::wstring_view text, const std::wstring& folder) {
-    ShowMessage(kInfoTitle, std::wstring(text) + folder, kMessageInformation);
+// Asks for a new folder for the field, starting at the current one; an existing folder
+// other than the current one is stored and saved, then the user is told: the confirmation
+// after a save, the save failure (the same message as the Save button's) otherwise.
+FolderChange ChangeFolder(Settings& settings, std::wstring Settings::*field,
+                          std::wstring_view prompt, std::wstring_view confirmation,
+                          const FolderChooser& chooser, const FolderStored& stored) {
+    std::wstring& folder = settings.*field;
+    std::wstring chosen = AskExistingFolder(chooser, prompt, folder);
+    if (chosen.empty() || chosen == folder)
+        return FolderChange::Kept;
+    folder = std::move(chosen);
+    const bool saved = SaveSettings(settings);
+    if (stored)
+        stored(folder);
+    if (!saved) {
+        ShowSaveFailure();
+        return FolderChange::NotSaved;
+    }
+    ShowMessage(L"Инфо", std::wstring(confirmation) + folder, kMessageInformation);
+    return FolderChange::Saved;
 }
 
 }  // namespace
 
-void ChangeDownloadsFolder(DownloadsWatcher& watcher) {
-    if (!AskAndStoreFolder(TheSettings.DownloadsFolder, kAskDownloadsPrompt))
-        return;
-    // Files already lying in the new folder are taken as seen; only later ones are dispatched.
-    watcher.Snapshot(TheSettings.DownloadsFolder);
-    UpdateInfoLabel();
-    ConfirmFolder(L"Папка загрузок изменена на:\n", TheSettings.DownloadsFolder);
+FolderChange ChangeDownloadsFolder(Settings& settings, const FolderChooser& chooser,
+                                   const FolderStored& stored) {
+    return ChangeFolder(settings, &Settings::DownloadsFolder, kAskDownloadsPrompt,
+                        L"Папка загрузок изменена на:\n", chooser, stored);
 }
 
-void ChangeEmulatorFolder(EmulatorCopy copy) {
+FolderChange ChangeEmulatorFolder(Settings& settings, EmulatorCopy copy,
+                                  const FolderChooser& chooser) {
     const EmulatorCopyDetails& details = DetailsOf(copy);
-    std::wstring& folder = FolderOf(TheSettings, copy);
-    if (!AskAndStoreFolder(folder, details.folderPrompt))
-        return;
-    ConfirmFolder(details.folderChanged, folder);
-}
-
-void ChangeP1Folder() {
-    ChangeEmulatorFolder(EmulatorCopy::P1);
-}
-
-void ChangeP2Folder() {
-    ChangeEmulatorFolder(EmulatorCopy::P2);
+    return ChangeFolder(settings, details.folder, details.folderPrompt, details.folderChanged,
+                        chooser, {});
 }
 
 }  // namespace orvane

@@ -16,8 +16,9 @@ bool IsExistingFolder(std::wstring_view path) {
     return !path.empty() && PathSize(path) == kPathFolder;
 }
 
-std::wstring AskExistingFolder(std::wstring_view prompt, std::wstring_view initialFolder) {
-    const std::wstring chosen = ChooseFolder(prompt, initialFolder);
+std::wstring AskExistingFolder(const FolderChooser& chooser, std::wstring_view prompt,
+                               std::wstring_view initialFolder) {
+    const std::wstring chosen = chooser(prompt, initialFolder);
     if (chosen.empty() || !IsExistingFolder(chosen))
         return {};
     return WithTrailingBackslash(chosen);

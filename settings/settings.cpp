@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/dialogs.h"
 #include "runtime/integer_text.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
@@ -10,60 +11,70 @@
 
 namespace orvane {
 
-Settings TheSettings;
-std::wstring ProgramFolder;
+namespace {
 
-LoadResult LoadSettings() {
-    LoadResult result;
-    result.fileUnreadable = !ReadSettings();
-    result.downloadsFolderUsable = IsExistingFolder(TheSettings.DownloadsFolder);
-    return result;
-}
-
-bool ReadSettings() {
-    const auto defaultFolder = [](const EmulatorCopyDetails& copy) {
-        return WithTrailingBackslash(ProgramFolder + std::wstring(copy.folderName));
+// False when config.ini exists but could not be read.
+bool ReadSettings(Settings& settings, std::wstring_view programFolder,
+                  const FolderChooser& chooser) {
+    const auto defaultFolder = [programFolder](const EmulatorCopyDetails& copy) {
+        return WithTrailingBackslash(std::wstring(programFolder) + std::wstring(copy.folderName));
     };
 
     const OpenResult opened = OpenExisting(kSettingsFileName);
     if (opened == OpenResult::Opened) {
-        TheSettings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
+        settings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
         for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-            TheSettings.*copy.folder = GetString(copy.settingsKey, defaultFolder(copy));
-        TheSettings.OpenBrowserOnStart = ParseInteger(GetString(L"OpenBrowserOnStart", L"1"));
-        TheSettings.CheckRom = ParseInteger(GetString(L"CheckRom", L"1"));
+            settings.*copy.folder = GetString(copy.settingsKey, defaultFolder(copy));
+        settings.OpenBrowserOnStart = ParseInteger(GetString(L"OpenBrowserOnStart", L"1"));
+        settings.CheckRom = ParseInteger(GetString(L"CheckRom", L"1"));
         CloseCurrent();
     } else {
+        settings.DownloadsFolder.clear();
         for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-            TheSettings.*copy.folder = defaultFolder(copy);
-        TheSettings.OpenBrowserOnStart = 1;
-        TheSettings.CheckRom = 1;
+            settings.*copy.folder = defaultFolder(copy);
+        settings.OpenBrowserOnStart = 1;
+        settings.CheckRom = 1;
     }
 
     const bool readable = opened != OpenResult::Unreadable;
-    if (IsExistingFolder(TheSettings.DownloadsFolder))
+    if (IsExistingFolder(settings.DownloadsFolder))
         return readable;
 
-    TheSettings.DownloadsFolder = DefaultDownloadsFolder();
-    if (!IsExistingFolder(TheSettings.DownloadsFolder)) {
-        TheSettings.DownloadsFolder = AskExistingFolder(kAskDownloadsPrompt, L"");
+    settings.DownloadsFolder = DefaultDownloadsFolder();
+    if (!IsExistingFolder(settings.DownloadsFolder)) {
+        settings.DownloadsFolder = AskExistingFolder(chooser, kAskDownloadsPrompt, L"");
     }
     // Saved even after a cancelled dialog, so the file always reflects what was decided;
     // but a file that could not be read may hold the player's settings and is left alone.
+    // A file that cannot be written is told of by the first save the player asks for.
     if (readable)
-        SaveSettings();
+        (void)SaveSettings(settings);
     return readable;
 }
 
-bool SaveSettings() {
+}  // namespace
+
+LoadResult LoadSettings(Settings& settings, std::wstring_view programFolder,
+                        const FolderChooser& chooser) {
+    LoadResult result;
+    result.fileUnreadable = !ReadSettings(settings, programFolder, chooser);
+    result.downloadsFolderUsable = IsExistingFolder(settings.DownloadsFolder);
+    return result;
+}
+
+bool SaveSettings(const Settings& settings) {
     if (!CreateNew(kSettingsFileName))
         return false;
-    PutString(L"DownloadsFolder", TheSettings.DownloadsFolder);
+    PutString(L"DownloadsFolder", settings.DownloadsFolder);
     for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-        PutString(copy.settingsKey, TheSettings.*copy.folder);
-    PutString(L"OpenBrowserOnStart", FormatInteger(TheSettings.OpenBrowserOnStart));
-    PutString(L"CheckRom", FormatInteger(TheSettings.CheckRom));
+        PutString(copy.settingsKey, settings.*copy.folder);
+    PutString(L"OpenBrowserOnStart", FormatInteger(settings.OpenBrowserOnStart));
+    PutString(L"CheckRom", FormatInteger(settings.CheckRom));
     return CloseCurrent();
+}
+
+void ShowSaveFailure() {
+    ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
 }
 
 std::wstring DefaultDownloadsFolder() {

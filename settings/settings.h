@@ -2,6 +2,9 @@
 // The launcher's five user settings and their file, config.ini in the current folder.
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "runtime/dialogs.h"
 
 namespace orvane {
 
@@ -13,13 +16,6 @@ struct Settings {
     std::int64_t CheckRom = 1;
 };
 
-// The one settings record of the program, shared by every subsystem.
-extern Settings TheSettings;
-
-// The program's own folder with its trailing separator; the base of the default
-// emulator folders. Set once at start-up.
-extern std::wstring ProgramFolder;
-
 inline constexpr wchar_t kSettingsFileName[] = L"config.ini";
 inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку загрузок браузера:";
 
@@ -30,15 +26,20 @@ struct LoadResult {
     bool fileUnreadable = false;
 };
 
-// Reads the settings with every default and the downloads-folder fallback.
-LoadResult LoadSettings();
-// False when config.ini exists but could not be read; nothing is saved then, so that the
-// player's file survives a program that held it at the wrong moment.
-bool ReadSettings();
+// Reads config.ini into the settings with every default and the downloads-folder fallback,
+// asking the chooser for a downloads folder when there is none. The default emulator
+// folders are in programFolder (the program's own folder, with its trailing separator).
+// A file that exists but could not be read is never saved over, so that the player's file
+// survives a program that held it at the wrong moment.
+[[nodiscard]] LoadResult LoadSettings(Settings& settings, std::wstring_view programFolder,
+                                      const FolderChooser& chooser);
 
 // Writes the five keys. False when the file could not be written; the old file then stays
-// as it was. Most callers go on regardless: the values hold until the program ends.
-bool SaveSettings();
+// as it was and the values hold only until the program ends.
+[[nodiscard]] bool SaveSettings(const Settings& settings);
+
+// Tells the user that config.ini could not be written; the one message for every save.
+void ShowSaveFailure();
 
 // USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
 std::wstring DefaultDownloadsFolder();

@@ -1,7 +1,5 @@
 #include "app/event_queue.h"
 
-#include "app/ui_toolkit.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -20,11 +18,11 @@ std::vector<Event> PushAllThenTake(EventQueue& queue, const std::vector<Event>& 
 }
 
 TEST(EventQueue, CollapsesOnlyAnEventIdenticalToTheTail) {
-    const Event tick{TimerEvent, 1, 0, 0};
-    const Event otherTimer{TimerEvent, 2, 0, 0};
-    const Event otherWindow{TimerEvent, 1, 1, 0};
-    const Event click{ControlEvent, 9, 0, 0};
-    const Event focusNotice{ControlEvent, 9, 0, 6};
+    const Event tick{EventKind::Timer, 1, 0, 0};
+    const Event otherTimer{EventKind::Timer, 2, 0, 0};
+    const Event otherWindow{EventKind::Timer, 1, 1, 0};
+    const Event click{EventKind::Control, 9, 0, 0};
+    const Event focusNotice{EventKind::Control, 9, 0, 6};
     struct Case {
         const char* name;
         std::vector<Event> pushed;
@@ -48,7 +46,7 @@ TEST(EventQueue, CollapsesOnlyAnEventIdenticalToTheTail) {
 
 TEST(EventQueue, AnEventTakenAlreadyDoesNotHideTheNextOne) {
     EventQueue queue;
-    const Event tick{TimerEvent, 1, 0, 0};
+    const Event tick{EventKind::Timer, 1, 0, 0};
     queue.Push(tick);
     EXPECT_EQ(queue.Pop(), tick);
     queue.Push(tick);
@@ -58,7 +56,7 @@ TEST(EventQueue, AnEventTakenAlreadyDoesNotHideTheNextOne) {
 
 TEST(EventQueue, QueuesNothingWhileSuppressedAndRestoresTheOuterState) {
     EventQueue queue;
-    const Event click{ControlEvent, 7, 0, 0};
+    const Event click{EventKind::Control, 7, 0, 0};
     {
         SuppressEvents outer(queue);
         {
@@ -74,7 +72,7 @@ TEST(EventQueue, QueuesNothingWhileSuppressedAndRestoresTheOuterState) {
 }
 
 TEST(EventQueue, EachThreadHasItsOwnQueue) {
-    const Event tick{TimerEvent, 1, 0, 0};
+    const Event tick{EventKind::Timer, 1, 0, 0};
     ThreadEventQueue().Push(tick);
     bool otherThreadSawEvent = true;
     std::thread other([&] { otherThreadSawEvent = !ThreadEventQueue().Empty(); });

@@ -52,19 +52,18 @@ TEST(InfoLabelText, ShowsTheFolderAsStoredOnItsOwnLine) {
     }
 }
 
-std::wstring ControlText(int number) {
-    return WindowText(test::ControlOf(WindowHandle(MainWindow), number));
+std::wstring ControlText(ControlId control) {
+    return WindowText(test::ControlOf(WindowHandle(WindowId::Main), control));
 }
 
 // A main window of the toolkit with the ten controls, as start-up builds it.
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TheSettings = Settings{};
-        TheSettings.DownloadsFolder = kFolder;
+        settings_.DownloadsFolder = kFolder;
         TheShell = ShellState{};
         InitToolkit();
-        ASSERT_NE(NewWindow(MainWindow, 0, 0, 460, 220, kWindowTitle,
+        ASSERT_NE(NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle,
                             kWindowCaption | kWindowMinimizeBox | kCenterOnScreen),
                   nullptr);
     }
@@ -73,7 +72,13 @@ class MainWindowTest : public ::testing::Test {
         TheShell = ShellState{};
     }
 
-    static HWND Control(int number) { return test::ControlOf(WindowHandle(MainWindow), number); }
+    // By number, as tools that drive the window see the controls.
+    static HWND Control(int number) {
+        return test::ControlOf(WindowHandle(WindowId::Main), number);
+    }
+    static HWND Control(ControlId control) { return Control(NumberOf(control)); }
+
+    Settings settings_;
 
     // The numbers of the controls now shown, in increasing order.
     static std::vector<int> ShownControls() {
@@ -87,7 +92,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
-    CreateControls();
+    CreateControls(settings_);
     struct Expected {
         int number;
         const wchar_t* className;
@@ -125,7 +130,8 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
         RECT rect{};
         ::GetWindowRect(control, &rect);
-        ::MapWindowPoints(nullptr, WindowHandle(MainWindow), reinterpret_cast<POINT*>(&rect), 2);
+        ::MapWindowPoints(nullptr, WindowHandle(WindowId::Main), reinterpret_cast<POINT*>(&rect),
+                          2);
         EXPECT_EQ(rect.left, e.rect.left);
         EXPECT_EQ(rect.top, e.rect.top);
         EXPECT_EQ(rect.right, e.rect.right);
@@ -135,9 +141,9 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
     }
     // The label is filled in at once, and only the information view is shown.
-    EXPECT_EQ(WindowText(Control(InfoLabel)), InfoLabelText(kFolder));
+    EXPECT_EQ(WindowText(Control(ControlId::InfoLabel)), InfoLabelText(kFolder));
     EXPECT_EQ(ShownControls(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(TheShell.SettingsViewShown, 0);
+    EXPECT_EQ(TheShell.SettingsViewShown, false);
 }
 
 TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
@@ -149,81 +155,73 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
         {1, 0, 1, 0}, {0, 1, 0, 1}, {7, -3, 1, 1}, {0, 0, 0, 0}, {INT64_MIN, 1LL << 32, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.openBrowser << " " << c.checkRom);
-        TheSettings.OpenBrowserOnStart = c.openBrowser;
-        TheSettings.CheckRom = c.checkRom;
+        settings_.OpenBrowserOnStart = c.openBrowser;
+        settings_.CheckRom = c.checkRom;
         ReleaseToolkit();
         InitToolkit();
-        NewWindow(MainWindow, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
-        CreateControls();
-        EXPECT_EQ(test::CheckState(Control(OpenBrowserCheckBox)), c.openBrowserBox);
-        EXPECT_EQ(test::CheckState(Control(CheckRomCheckBox)), c.checkRomBox);
+        NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
+        CreateControls(settings_);
+        EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), c.openBrowserBox);
+        EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), c.checkRomBox);
         // The boxes only show the flags; the flags keep the values read.
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.openBrowser);
-        EXPECT_EQ(TheSettings.CheckRom, c.checkRom);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, c.openBrowser);
+        EXPECT_EQ(settings_.CheckRom, c.checkRom);
     }
 }
 
 TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
-    CreateControls();
+    CreateControls(settings_);
     const std::vector<int> infoView{0, 1, 2};
     const std::vector<int> settingsView{0, 3, 4, 5, 6, 7, 8, 9};
 
-    ShowSettingsView();
+    ShowSettingsView(settings_);
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(ControlText(InfoLabel), L"Настройки программы");
-    EXPECT_EQ(TheShell.SettingsViewShown, 1);
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
+    EXPECT_EQ(TheShell.SettingsViewShown, true);
 
     // The user's ticks stay through both switches, saved or not.
-    ::SendMessageW(Control(OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
-    ::SendMessageW(Control(CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageW(Control(ControlId::OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageW(Control(ControlId::CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
 
-    ShowSettingsView();  // a second call changes nothing
+    ShowSettingsView(settings_);  // a second call changes nothing
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(TheShell.SettingsViewShown, 1);
+    EXPECT_EQ(TheShell.SettingsViewShown, true);
 
-    ShowInfoView();
+    ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
-    EXPECT_EQ(ControlText(InfoLabel), InfoLabelText(kFolder));
-    EXPECT_EQ(TheShell.SettingsViewShown, 0);
-    ShowInfoView();
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(kFolder));
+    EXPECT_EQ(TheShell.SettingsViewShown, false);
+    ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
 
-    ShowSettingsView();
-    EXPECT_EQ(test::CheckState(Control(OpenBrowserCheckBox)), 0);
-    EXPECT_EQ(test::CheckState(Control(CheckRomCheckBox)), 0);
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
-    EXPECT_EQ(TheSettings.CheckRom, 1);
+    ShowSettingsView(settings_);
+    EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), 0);
+    EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), 0);
+    EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
+    EXPECT_EQ(settings_.CheckRom, 1);
 }
 
 TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
-    UpdateInfoLabel();  // before the label exists: nothing to do, and no harm
-    CreateControls();
-    ShowSettingsView();
-    TheSettings.DownloadsFolder = L"E:\\Новая папка\\";
-    UpdateInfoLabel();
-    EXPECT_EQ(ControlText(InfoLabel), L"Настройки программы");
-    ShowInfoView();
-    EXPECT_EQ(ControlText(InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
-}
-
-// Whether the notification area holds the icon: changing nothing about it succeeds only
-// while it exists.
-bool TrayIconExists(HWND window, UINT id) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = id;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    UpdateInfoLabel(settings_);  // before the label exists: nothing to do, and no harm
+    CreateControls(settings_);
+    ShowSettingsView(settings_);
+    settings_.DownloadsFolder = L"E:\\Новая папка\\";
+    UpdateInfoLabel(settings_);
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
+    ShowInfoView(settings_);
+    EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 
 TEST_F(MainWindowTest, AProgramFileWithoutIconsStillGetsATrayIcon) {
-    // The test program carries no icon resource, so both icon sources come up empty.
-    EXPECT_EQ(LoadProgramIcon(), nullptr);
-    AddLauncherTrayIcon();
-    EXPECT_EQ(TheShell.TrayIconImage, ::LoadIconW(nullptr, IDI_APPLICATION));
-    EXPECT_TRUE(TrayIconExists(WindowHandle(MainWindow), kTrayIcon));
-    RemoveTrayIcon(kTrayIcon);
-    EXPECT_FALSE(TrayIconExists(WindowHandle(MainWindow), kTrayIcon));
+    // The test program carries no icon resource, so both icon sources come up empty and the
+    // system's shared icon stands in, which nobody may destroy.
+    EXPECT_FALSE(LoadProgramIcon());
+    const UniqueIcon own = AddLauncherTrayIcon();
+    EXPECT_FALSE(own);
+    const HWND window = WindowHandle(WindowId::Main);
+    EXPECT_TRUE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
+    RemoveTrayIcon(TrayIconId::Launcher);
+    EXPECT_FALSE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
 }
 
 }  // namespace

@@ -18,27 +18,30 @@
 namespace orvane {
 namespace test {
 
-// Posted after the messages of a test: when WaitEvent returns it, every event that the
-// earlier messages caused has been handed out.
-constexpr UINT kEndOfBatch = WM_APP + 77;
-
-bool IsToolkitEvent(int code) {
-    return code == ControlEvent || code == TrayEvent || code == TimerEvent || code == CloseEvent;
-}
+// A tick of this timer, posted after the messages of a test, marks the end of the batch:
+// when WaitEvent gives it, every event that the earlier messages caused has been handed out.
+constexpr UINT_PTR kEndOfBatchTimer = 77;
 
 // Runs the event wait as the program's loop does and returns the events it gave, with the
 // window number left 0 (the logic never sees it).
 std::vector<Event> TakeEvents(HWND window) {
-    PostMessageW(window, kEndOfBatch, 0, 0);
+    PostMessageW(window, WM_TIMER, kEndOfBatchTimer, 0);
     std::vector<Event> events;
     for (;;) {
-        const int code = WaitEvent();
-        if (code == kEndOfBatch)
+        Event event = WaitEvent();
+        if (event.kind == EventKind::Timer && event.source == static_cast<int>(kEndOfBatchTimer))
             break;
-        if (IsToolkitEvent(code))
-            events.push_back({code, EventSource(), 0, EventDetail()});
+        if (event.kind != EventKind::None) {
+            event.window = 0;
+            events.push_back(event);
+        }
     }
     return events;
+}
+
+// The event of a mouse action on tray icon 3.
+Event TrayNotice(TrayAction action) {
+    return {EventKind::Tray, 3, 0, static_cast<int>(action)};
 }
 
 // Dispatches the thread's messages for a while without taking events, as a modal message
@@ -53,15 +56,6 @@ void PumpLikeAModalBox(DWORD milliseconds) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-}
-
-// The shell accepts a change only for an icon it has: an empty change is the probe.
-bool TrayIconExists(HWND window, UINT number) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = window;
-    data.uID = number;
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 void DeleteTrayIconFromOutside(HWND window, UINT number) {
@@ -101,7 +95,7 @@ class ToolkitWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         InitToolkit();
-        window_ = NewWindow(0, 30, 40, 460, 220, L"Окно проверки",
+        window_ = NewWindow(WindowId{0}, 30, 40, 460, 220, L"Окно проверки",
                             kWindowCaption | kWindowMinimizeBox | kCenterOnScreen);
         ASSERT_NE(window_, nullptr);
         TakeEvents(window_);  // whatever opening the window queued
@@ -112,14 +106,14 @@ class ToolkitWindow : public ::testing::Test {
 };
 
 TEST_F(ToolkitWindow, TimerTicksPilingUpWhileNobodyWaitsLeaveOneEvent) {
-    StartWindowTimer(0, 1, 10);
+    StartWindowTimer(WindowId{0}, TimerId{1}, 10);
     PumpLikeAModalBox(300);
     KillTimer(window_, 1);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TimerEvent, 1, 0, 0}}));
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Timer, 1, 0, 0}}));
 }
 
 TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
-    const HWND button = NewButton(4, 10, 10, 100, 30, L"Кнопка");
+    const HWND button = NewButton(ControlId{4}, 10, 10, 100, 30, L"Кнопка");
     const WPARAM focusNotice = MAKEWPARAM(4, BN_SETFOCUS);
     PostMessageW(window_, WM_TIMER, 1, 0);
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), reinterpret_cast<LPARAM>(button));
@@ -128,35 +122,35 @@ TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
     PostMessageW(window_, WM_COMMAND, focusNotice, reinterpret_cast<LPARAM>(button));
     PostMessageW(window_, WM_TIMER, 2, 0);
     PumpLikeAModalBox(50);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TimerEvent, 1, 0, 0},
-                                                       {ControlEvent, 4, 0, BN_CLICKED},
-                                                       {TimerEvent, 1, 0, 0},
-                                                       {ControlEvent, 4, 0, BN_SETFOCUS},
-                                                       {TimerEvent, 2, 0, 0}}));
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Timer, 1, 0, 0},
+                                                       {EventKind::Control, 4, 0, BN_CLICKED},
+                                                       {EventKind::Timer, 1, 0, 0},
+                                                       {EventKind::Control, 4, 0, BN_SETFOCUS},
+                                                       {EventKind::Timer, 2, 0, 0}}));
 }
 
 TEST_F(ToolkitWindow, OnlyTheUserChangingACheckBoxGivesAnEvent) {
-    const HWND box = NewCheckBox(7, 10, 50, 300, 20, L"Флажок");
+    const HWND box = NewCheckBox(ControlId{7}, 10, 50, 300, 20, L"Флажок");
     ASSERT_NE(box, nullptr);
 
-    SetControlState(7, 5);  // any non-zero state ticks it
-    EXPECT_EQ(ControlState(7), 1);
-    SetControlText(7, L"Другой текст");
-    SetControlState(7, 0);
-    EXPECT_EQ(ControlState(7), 0);
+    SetChecked(ControlId{7}, true);  // any non-zero state ticks it
+    EXPECT_TRUE(IsChecked(ControlId{7}));
+    SetControlText(ControlId{7}, L"Другой текст");
+    SetChecked(ControlId{7}, false);
+    EXPECT_FALSE(IsChecked(ControlId{7}));
     EXPECT_EQ(WindowText(box), L"Другой текст");
     EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
 
     Click(box);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{ControlEvent, 7, 0, 0}}));
-    EXPECT_EQ(ControlState(7), 1) << "the box ticks itself when clicked";
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Control, 7, 0, 0}}));
+    EXPECT_TRUE(IsChecked(ControlId{7})) << "the box ticks itself when clicked";
 }
 
 TEST_F(ToolkitWindow, CloseGivesAnEventAndLeavesTheWindowOpen) {
     PostClose(window_);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{CloseEvent, 0, 0, 0}}));
+    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Close, 0, 0, 0}}));
     EXPECT_TRUE(IsWindow(window_));
-    EXPECT_EQ(WindowHandle(0), window_);
+    EXPECT_EQ(WindowHandle(WindowId{0}), window_);
 }
 
 TEST_F(ToolkitWindow, TrayNoticesGiveButtonPressesAndDoubleClicksOnly) {
@@ -165,10 +159,10 @@ TEST_F(ToolkitWindow, TrayNoticesGiveButtonPressesAndDoubleClicksOnly) {
                             WM_RBUTTONUP, WM_MBUTTONDOWN, WM_CONTEXTMENU, WM_MOUSEMOVE};
     for (UINT notice : notices)
         PostTrayNotification(window_, 3, notice);
-    EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{TrayEvent, 3, 0, kTrayLeftDown},
-                                                       {TrayEvent, 3, 0, kTrayLeftDoubleClick},
-                                                       {TrayEvent, 3, 0, kTrayRightDown},
-                                                       {TrayEvent, 3, 0, kTrayRightDoubleClick}}));
+    EXPECT_EQ(TakeEvents(window_),
+              (std::vector<Event>{
+                  TrayNotice(TrayAction::LeftDown), TrayNotice(TrayAction::LeftDoubleClick),
+                  TrayNotice(TrayAction::RightDown), TrayNotice(TrayAction::RightDoubleClick)}));
 }
 
 TEST_F(ToolkitWindow, ATrayNoticeSentFromAnotherThreadEndsTheWait) {
@@ -179,17 +173,17 @@ TEST_F(ToolkitWindow, ATrayNoticeSentFromAnotherThreadEndsTheWait) {
         SendMessageW(window_, kTrayNotifyMessage, 0, WM_LBUTTONDOWN);
         // Only when the wait did not end: lets the test fail instead of hanging.
         if (WaitForSingleObject(done.get(), 3000) == WAIT_TIMEOUT) {
-            PostMessageW(window_, kEndOfBatch, 0, 0);
+            PostMessageW(window_, WM_TIMER, kEndOfBatchTimer, 0);
         }
     });
-    int code = 0;
+    Event event;
     do {
-        code = WaitEvent();
-    } while (code != TrayEvent && code != static_cast<int>(kEndOfBatch));
+        event = WaitEvent();
+    } while (event.kind != EventKind::Tray && event.kind != EventKind::Timer);
     SetEvent(done.get());
     shell.join();
-    EXPECT_EQ(code, TrayEvent);
-    EXPECT_EQ(EventDetail(), kTrayLeftDown);
+    EXPECT_EQ(event.kind, EventKind::Tray);
+    EXPECT_EQ(event.Tray(), TrayAction::LeftDown);
 }
 
 TEST_F(ToolkitWindow, ShowingAfterHidingRestoresMinimisedAndMaximisedStates) {
@@ -207,9 +201,9 @@ TEST_F(ToolkitWindow, ShowingAfterHidingRestoresMinimisedAndMaximisedStates) {
     for (const Case& c : cases) {
         ShowWindow(window_, SW_SHOWNORMAL);
         ShowWindow(window_, c.before);
-        SetWindowHidden(0, true);
+        SetWindowHidden(WindowId{0}, true);
         EXPECT_FALSE(IsWindowVisible(window_)) << c.name;
-        SetWindowHidden(0, false);
+        SetWindowHidden(WindowId{0}, false);
         EXPECT_TRUE(IsWindowVisible(window_)) << c.name;
         EXPECT_EQ(IsIconic(window_) != FALSE, c.iconic) << c.name;
         EXPECT_EQ(IsZoomed(window_) != FALSE, c.zoomed) << c.name;
@@ -234,7 +228,7 @@ TEST_F(ToolkitWindow, InnerSizeAndCentringOnThePrimaryScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.width << " x " << c.height << " options " << c.options);
-        const HWND window = NewWindow(1, 30, 40, c.width, c.height, L"Размер", c.options);
+        const HWND window = NewWindow(WindowId{1}, 30, 40, c.width, c.height, L"Размер", c.options);
         ASSERT_NE(window, nullptr);
         const RECT outer = OuterRect(window);
         const int outerWidth = outer.right - outer.left;
@@ -267,11 +261,11 @@ TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
         LONG_PTR mustNotHave;
     };
     const Case cases[] = {
-        {NewLabel(0, 10, 10, 440, 140, L"Tom & Jerry"), L"Static",
+        {NewLabel(ControlId{0}, 10, 10, 440, 140, L"Tom & Jerry"), L"Static",
          WS_VISIBLE | WS_GROUP | SS_NOPREFIX, WS_TABSTOP | SS_TYPEMASK},
-        {NewButton(1, 10, 160, 200, 30, L"Кнопка"), L"Button", WS_VISIBLE | WS_TABSTOP,
+        {NewButton(ControlId{1}, 10, 160, 200, 30, L"Кнопка"), L"Button", WS_VISIBLE | WS_TABSTOP,
          BS_TYPEMASK},
-        {NewCheckBox(7, 10, 50, 300, 20, L"Флажок"), L"Button",
+        {NewCheckBox(ControlId{7}, 10, 50, 300, 20, L"Флажок"), L"Button",
          WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
     };
     for (const Case& c : cases) {
@@ -290,18 +284,18 @@ TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
         EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
     }
     EXPECT_EQ(WindowText(ControlOf(window_, 0)), L"Tom & Jerry");
-    EXPECT_TRUE(ControlExists(7));
+    EXPECT_TRUE(ControlExists(ControlId{7}));
 }
 
 TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
-    NewLabel(0, 10, 10, 440, 20, L"Метка");
-    NewButton(1, 10, 40, 100, 30, L"Один");
-    NewButton(2, 120, 40, 100, 30, L"Два");
-    NewButton(3, 230, 40, 100, 30, L"Скрытая");
-    NewCheckBox(4, 10, 80, 200, 20, L"Флажок");
-    NewButton(5, 10, 110, 100, 30, L"Выключена");
-    NewButton(6, 120, 110, 100, 30, L"Шесть");
-    SetControlHidden(3, true);
+    NewLabel(ControlId{0}, 10, 10, 440, 20, L"Метка");
+    NewButton(ControlId{1}, 10, 40, 100, 30, L"Один");
+    NewButton(ControlId{2}, 120, 40, 100, 30, L"Два");
+    NewButton(ControlId{3}, 230, 40, 100, 30, L"Скрытая");
+    NewCheckBox(ControlId{4}, 10, 80, 200, 20, L"Флажок");
+    NewButton(ControlId{5}, 10, 110, 100, 30, L"Выключена");
+    NewButton(ControlId{6}, 120, 110, 100, 30, L"Шесть");
+    SetControlHidden(ControlId{3}, true);
     EnableWindow(ControlOf(window_, 5), FALSE);
     SetForegroundWindow(window_);
     SetFocus(window_);
@@ -330,18 +324,18 @@ TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
 TEST_F(ToolkitWindow, TrayIconLivesFromAddUntilRemove) {
     UniqueIcon icon = MakeIcon();
     ASSERT_TRUE(icon);
-    EXPECT_FALSE(AddTrayIcon(0, nullptr, icon.get()));
-    EXPECT_FALSE(AddTrayIcon(0, window_, nullptr));
+    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, nullptr, icon.get()));
+    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, window_, nullptr));
     EXPECT_FALSE(TrayIconExists(window_, 0));
 
-    ASSERT_TRUE(AddTrayIcon(0, window_, icon.get()));
+    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
     EXPECT_TRUE(TrayIconExists(window_, 0));
-    SetTrayTooltip(0, L"Подсказка");
+    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
     // Adding the same number again replaces the icon instead of failing.
-    EXPECT_TRUE(AddTrayIcon(0, window_, icon.get()));
+    EXPECT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
     EXPECT_TRUE(TrayIconExists(window_, 0));
 
-    RemoveTrayIcon(0);
+    RemoveTrayIcon(TrayIconId{0});
     EXPECT_FALSE(TrayIconExists(window_, 0));
     ICONINFO parts{};
     ASSERT_TRUE(GetIconInfo(icon.get(), &parts)) << "the caller's icon must survive";
@@ -353,17 +347,17 @@ TEST_F(ToolkitWindow, ABitmapBecomesTheTrayIconWithoutBeingTaken) {
     std::vector<DWORD> pixels(16 * 16, 0xFF2080C0);
     UniqueGdiObject bitmap(CreateBitmap(16, 16, 1, 32, pixels.data()));
     ASSERT_TRUE(bitmap);
-    ASSERT_TRUE(AddTrayIcon(2, window_, bitmap.get()));
+    ASSERT_TRUE(AddTrayIcon(TrayIconId{2}, window_, bitmap.get()));
     EXPECT_TRUE(TrayIconExists(window_, 2));
-    RemoveTrayIcon(2);
+    RemoveTrayIcon(TrayIconId{2});
     EXPECT_FALSE(TrayIconExists(window_, 2));
     EXPECT_EQ(GetObjectType(bitmap.get()), static_cast<DWORD>(OBJ_BITMAP));
 }
 
 TEST_F(ToolkitWindow, TrayIconComesBackWhenTheNotificationAreaIsRecreated) {
     UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(AddTrayIcon(0, window_, icon.get()));
-    SetTrayTooltip(0, L"Подсказка");
+    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
+    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
     DeleteTrayIconFromOutside(window_, 0);  // the shell restarted and forgot it
     ASSERT_FALSE(TrayIconExists(window_, 0));
 
@@ -372,22 +366,22 @@ TEST_F(ToolkitWindow, TrayIconComesBackWhenTheNotificationAreaIsRecreated) {
     EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
 
     // A removed icon stays removed.
-    RemoveTrayIcon(0);
+    RemoveTrayIcon(TrayIconId{0});
     SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_FALSE(TrayIconExists(window_, 0));
 }
 
 TEST_F(ToolkitWindow, NumbersWithoutObjectsDoNothing) {
-    EXPECT_EQ(WindowHandle(5), nullptr);
-    StartWindowTimer(5, 1, 10);
-    SetWindowHidden(5, true);
-    EXPECT_FALSE(ControlExists(42));
-    EXPECT_EQ(ControlState(42), 0);
-    SetControlState(42, 1);
-    SetControlText(42, L"текст");
-    SetControlHidden(42, true);
-    SetTrayTooltip(9, L"текст");
-    RemoveTrayIcon(9);
+    EXPECT_EQ(WindowHandle(WindowId{5}), nullptr);
+    StartWindowTimer(WindowId{5}, TimerId{1}, 10);
+    SetWindowHidden(WindowId{5}, true);
+    EXPECT_FALSE(ControlExists(ControlId{42}));
+    EXPECT_FALSE(IsChecked(ControlId{42}));
+    SetChecked(ControlId{42}, true);
+    SetControlText(ControlId{42}, L"текст");
+    SetControlHidden(ControlId{42}, true);
+    SetTrayTooltip(TrayIconId{9}, L"текст");
+    RemoveTrayIcon(TrayIconId{9});
     EXPECT_TRUE(IsWindowVisible(window_));
     EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
 }
@@ -395,22 +389,22 @@ TEST_F(ToolkitWindow, NumbersWithoutObjectsDoNothing) {
 TEST(Toolkit, ReleaseLeavesNoWindowNorTrayIconBehind) {
     ASSERT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
     InitToolkit();
-    const HWND window = NewWindow(0, 0, 0, 200, 100, L"Окно", kWindowCaption);
+    const HWND window = NewWindow(WindowId{0}, 0, 0, 200, 100, L"Окно", kWindowCaption);
     ASSERT_NE(window, nullptr);
-    NewButton(1, 10, 10, 100, 30, L"Кнопка");
+    NewButton(ControlId{1}, 10, 10, 100, 30, L"Кнопка");
     UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(AddTrayIcon(0, window, icon.get()));
+    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window, icon.get()));
 
     ReleaseToolkit();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(TrayIconExists(window, 0));
     EXPECT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
-    EXPECT_EQ(WindowHandle(0), nullptr);
-    EXPECT_FALSE(ControlExists(1));
+    EXPECT_EQ(WindowHandle(WindowId{0}), nullptr);
+    EXPECT_FALSE(ControlExists(ControlId{1}));
 
     // The layer can be set up again after a release.
     InitToolkit();
-    EXPECT_NE(NewWindow(0, 0, 0, 200, 100, L"Окно", kWindowCaption), nullptr);
+    EXPECT_NE(NewWindow(WindowId{0}, 0, 0, 200, 100, L"Окно", kWindowCaption), nullptr);
     ReleaseToolkit();
 }
 

@@ -1,5 +1,7 @@
-// The settings view's three folder buttons on the real launcher: what each asks, what it
-// saves and confirms, and how a new downloads folder is watched.
+// The settings view's three folder buttons on the real launcher with the real folder dialog:
+// what each asks, that cancelling changes nothing, and how a new downloads folder is saved,
+// confirmed and watched. What the buttons store, save and say for every answer is tested
+// with a scripted chooser in tests/settings/folder_actions_test.cpp.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,25 +11,17 @@
 #include <string_view>
 
 #include "app/shell_state.h"
-#include "runtime/text_encoding.h"
+#include "app/toolkit_ids.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/window_driver.h"
 
 namespace orvane::test {
 namespace {
 
-constexpr int kTickMs = 2000;
-constexpr int kDialogSettleMs = 1000;
-
-// config.ini as the launcher writes it.
-std::string SettingsFileText(const std::wstring& downloads, const std::wstring& p1,
-                             const std::wstring& p2, const char* openBrowser,
-                             const char* checkRom) {
-    return "\xEF\xBB\xBF\r\nDownloadsFolder = " + ToUtf8(downloads) +
-           "\r\nP1Folder = " + ToUtf8(p1) + "\r\nP2Folder = " + ToUtf8(p2) +
-           "\r\nOpenBrowserOnStart = " + openBrowser + "\r\nCheckRom = " + checkRom + "\r\n";
-}
+// The launcher's scan interval.
+constexpr int kTickMs = static_cast<int>(kScanIntervalMs);
 
 std::string LobbyFile(std::string_view marker) {
     return "@echo off\r\nmednafen_p1.exe -connect 127.0.0.1 " + std::string(marker) +
@@ -35,17 +29,18 @@ std::string LobbyFile(std::string_view marker) {
 }
 
 struct FolderButton {
-    int control;
+    ControlId control;
     const wchar_t* prompt;
     const wchar_t* confirmation;
 };
 
-const FolderButton kDownloadsButton = {DownloadsFolderButton, L"Выберите папку загрузок браузера:",
+const FolderButton kDownloadsButton = {ControlId::DownloadsFolderButton,
+                                       L"Выберите папку загрузок браузера:",
                                        L"Папка загрузок изменена на:\n"};
-const FolderButton kP1Button = {P1FolderButton,
+const FolderButton kP1Button = {ControlId::P1FolderButton,
                                 L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):",
                                 L"Папка mednafen_p1 изменена на:\n"};
-const FolderButton kP2Button = {P2FolderButton,
+const FolderButton kP2Button = {ControlId::P2FolderButton,
                                 L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):",
                                 L"Папка mednafen_p2 изменена на:\n"};
 
@@ -75,9 +70,11 @@ class FolderActionsE2eTest : public ::testing::Test {
         window_ = launcher_.MainWindow();
         ASSERT_NE(window_, nullptr);
         // The window shows before its controls are created.
-        ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window_, SettingsButton)); }));
-        Click(ControlOf(window_, SettingsButton));
-        ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window_, P1FolderButton)); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsShown(ControlOf(window_, ControlId::SettingsButton)); }));
+        Click(ControlOf(window_, ControlId::SettingsButton));
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsShown(ControlOf(window_, ControlId::P1FolderButton)); }));
     }
 
     // Presses the button and waits for its folder dialog, checking the prompt.
@@ -91,20 +88,18 @@ class FolderActionsE2eTest : public ::testing::Test {
     }
 
     // Presses the button and types the folder into its dialog; returns the confirmation.
-    // The dialog selects its initial folder once more shortly after it opens, so the answer
-    // waits for that; under load it now and then still keeps the initial folder, a choice
-    // that changes nothing and shows nothing, and then the button is pressed again.
+    // Wine's dialog sometimes ignores every selection for a while after the session starts
+    // (reproduced with this program run alone, serially: 24 selections in 10 s unheeded);
+    // the driver then cancels, which changes nothing and shows nothing, and the button is
+    // pressed again, as a user would.
     std::optional<MessageBoxInfo> ChooseNewFolder(const FolderButton& button,
                                                   const std::wstring& folder) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             HWND dialog = OpenDialog(button);
             if (!dialog)
                 break;
-            ::Sleep(kDialogSettleMs);
-            if (!AnswerFolderDialog(dialog, folder))
-                continue;  // cancelled: nothing changed, ask again
-            if (MessageBox(5000).has_value())
-                return MessageBox(0);
+            if (AnswerFolderDialog(dialog, folder))
+                return MessageBox(10000);
         }
         return std::nullopt;
     }
@@ -163,35 +158,6 @@ TEST_F(FolderActionsE2eTest, CancelOrTheSameFolderChangesNothing) {
     EXPECT_EQ(ReadBytes(SettingsFile()), file);
 }
 
-TEST_F(FolderActionsE2eTest, NewEmulatorFolderIsSavedAtOnceAndConfirmed) {
-    // Stored in other letter case than the folder has on disk.
-    const std::wstring p2Upper = program_ + L"MEDNAFEN_P2\\";
-    StartInSettingsView(Saved(downloads_, p1_, p2Upper));
-    // Ticked off but not saved: the folder actions keep the flag as held.
-    Click(ControlOf(window_, CheckRomCheckBox));
-
-    const std::wstring otherP1 = root_ / L"Other p1";  // no emulator inside: still accepted
-    MakeFolder(otherP1);
-    auto box = ChooseNewFolder(kP1Button, otherP1);
-    ASSERT_TRUE(box.has_value());
-    ExpectConfirmation(*box, kP1Button, otherP1 + L"\\");
-    // Saved before the confirmation shows.
-    EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2Upper));
-    PressOk(box->window);
-    WaitClosed(box->window);
-
-    // A difference in letter case alone counts as a change.
-    HWND dialog = OpenDialog(kP2Button);
-    ASSERT_NE(dialog, nullptr);
-    PressOk(dialog);
-    box = MessageBox(10000);
-    ASSERT_TRUE(box.has_value());
-    ExpectConfirmation(*box, kP2Button, p2_);
-    EXPECT_EQ(ReadBytes(SettingsFile()), Saved(downloads_, otherP1 + L"\\", p2_));
-    PressOk(box->window);
-    WaitClosed(box->window);
-}
-
 TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     const std::wstring newDownloads = root_ / L"New downloads\\";
     MakeFolder(newDownloads);
@@ -201,6 +167,7 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     const auto box = ChooseNewFolder(kDownloadsButton, newDownloads);
     ASSERT_TRUE(box.has_value());
     ExpectConfirmation(*box, kDownloadsButton, newDownloads);
+    // Saved before the confirmation shows.
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(newDownloads, p1_, p2_));
     PressOk(box->window);
     WaitClosed(box->window);

@@ -81,13 +81,16 @@ TEST_F(ProgramFile, IconGroupOneIsOne120PixelImageThatLoadsAtEverySize) {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) *
+                                          static_cast<std::size_t>(size));
         HDC screen = ::GetDC(nullptr);
-        const int rows = ::GetDIBits(screen, static_cast<HBITMAP>(colour.get()), 0, size,
-                                     pixels.data(), &info, DIB_RGB_COLORS);
+        const int rows = ::GetDIBits(screen, static_cast<HBITMAP>(colour.get()), 0,
+                                     static_cast<UINT>(size), pixels.data(), &info, DIB_RGB_COLORS);
         ::ReleaseDC(nullptr, screen);
         ASSERT_EQ(rows, size);
-        const auto alpha = [&](int x, int y) { return pixels[y * size + x] >> 24; };
+        const auto alpha = [&](int x, int y) {
+            return pixels[static_cast<std::size_t>(y * size + x)] >> 24;
+        };
         EXPECT_EQ(alpha(size / 2, size / 2), 255u);
         EXPECT_EQ(alpha(0, 0), 0u);
     }

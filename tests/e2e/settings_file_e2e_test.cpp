@@ -10,10 +10,10 @@
 namespace orvane::test {
 namespace {
 
-constexpr int kSettingsButton = 2;
-constexpr int kOpenBrowserBox = 7;
-constexpr int kCheckRomBox = 8;
-constexpr int kSaveButton = 9;
+constexpr ControlId kSettingsButton = ControlId::SettingsButton;
+constexpr ControlId kOpenBrowserBox = ControlId::OpenBrowserCheckBox;
+constexpr ControlId kCheckRomBox = ControlId::CheckRomCheckBox;
+constexpr ControlId kSaveButton = ControlId::SaveButton;
 
 // A launcher whose settings differ from every default, with a user profile of its own whose
 // Downloads folder exists, so that the defaults would show at once if the file were lost.

@@ -69,7 +69,7 @@ TEST_F(ShellWindow, OpensCentredWithTheInformationViewAndTheSettingsRead) {
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
-    EXPECT_EQ(WindowText(window_), kLauncherTitle);
+    EXPECT_EQ(WindowText(window_), kWindowTitle);
 
     EXPECT_EQ(ShownControls(), infoView_);
     EXPECT_EQ(WindowText(Control(0)),
@@ -155,7 +155,8 @@ TEST_F(ShellWindow, TrayLeftPressHidesAndShowsTheWindowAsItWas) {
     PostTrayNotification(window_, 0, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([&] { return !visible(); }, 5000));
     // Right presses, releases and the double-click notice do nothing.
-    for (UINT message : {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+    for (const UINT message : {UINT{WM_RBUTTONDOWN}, UINT{WM_RBUTTONDBLCLK}, UINT{WM_LBUTTONUP},
+                               UINT{WM_LBUTTONDBLCLK}}) {
         PostTrayNotification(window_, 0, message);
     }
     ::Sleep(500);

@@ -6,24 +6,21 @@
 
 #include <string>
 
+#include "app/lobby_page.h"
+#include "app/shell_state.h"
+#include "app/toolkit_ids.h"
 #include "runtime/text_encoding.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/window_driver.h"
 
 namespace orvane::test {
 
-inline constexpr wchar_t kLauncherTitle[] = L"Orvane PvP Launcher";
-inline constexpr char kLobbyCommandLine[] =
-    "\"cmd.exe\" /c start https://lobby.example.org/index/lobby3/0-63";
-
-// config.ini as the launcher itself writes it.
-inline std::string SettingsFileText(const std::wstring& downloads, const std::wstring& p1,
-                                    const std::wstring& p2, const char* openBrowser,
-                                    const char* checkRom) {
-    return "\xEF\xBB\xBF\r\nDownloadsFolder = " + ToUtf8(downloads) +
-           "\r\nP1Folder = " + ToUtf8(p1) + "\r\nP2Folder = " + ToUtf8(p2) +
-           "\r\nOpenBrowserOnStart = " + openBrowser + "\r\nCheckRom = " + checkRom + "\r\n";
+// How the launcher built with this project's settings opens the lobby page (the command
+// line the stand-in cmd.exe records): the host is whatever the build was configured with.
+inline std::string LobbyCommandLine() {
+    return "\"cmd.exe\" /c start " + ToUtf8(LobbyPageAddress());
 }
 
 class ShellFixture {
@@ -57,16 +54,6 @@ class ShellFixture {
     TempFolder root_;
     LauncherProcess launcher_;
 };
-
-// Whether the notification area holds the icon: changing nothing about it succeeds only
-// while it exists.
-inline bool TrayIconExists(HWND window, UINT id) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = id;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
 
 // The icon a message box shows: the driver's answer, or else, for a box of another process
 // whose icon handle cannot be compared here, its colours as it stands on the screen (the

@@ -57,7 +57,7 @@ TEST(Startup, OpensTheLobbyPageOnceWhenTheFlagIsOn) {
             // The interpreter starts in the launcher's own current folder.
             const std::wstring program = shell.Program();
             const std::string folder = ToUtf8(program.substr(0, program.size() - 1));
-            EXPECT_EQ(record, std::string(kLobbyCommandLine) + "\n" + folder + "\n\n");
+            EXPECT_EQ(record, LobbyCommandLine() + "\n" + folder + "\n\n");
         }
         EXPECT_EQ(CheckState(ControlOf(window, 7)), c.starts > 0 ? 1 : 0);
         PostClose(window);
@@ -78,7 +78,7 @@ TEST(Startup, TheLobbyButtonOpensThePageOnEachPress) {
             WaitUntil([&] { return RecordedStarts(StandInRecord(shell.StandInCmd())) == press; }));
     }
     const std::string record = StandInRecord(shell.StandInCmd());
-    EXPECT_EQ(record.substr(0, record.find('\n')), kLobbyCommandLine);
+    EXPECT_EQ(record.substr(0, record.find('\n')), LobbyCommandLine());
     PostClose(window);
     EXPECT_EQ(shell.Launcher().WaitForExit(), std::optional<DWORD>(0));
 }

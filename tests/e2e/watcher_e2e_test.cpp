@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell_state.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
@@ -18,7 +19,8 @@
 namespace orvane::test {
 namespace {
 
-constexpr int kTickMs = 2000;
+// The launcher's scan interval.
+constexpr int kTickMs = static_cast<int>(kScanIntervalMs);
 
 // A lobby file for the emulator copy; the marker in its arguments tells the starts apart.
 std::string LobbyFile(std::string_view executable, std::string_view marker) {

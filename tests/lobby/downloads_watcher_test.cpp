@@ -267,7 +267,7 @@ TEST_F(DownloadsWatcherTest, AnUnchangedFolderIsNotListedAgain) {
 
     // A file that is still empty is looked at every tick, though nothing else changes.
     Download(L"late.bat", "");
-    for (int tick = 1; tick <= 3; ++tick) {
+    for (std::size_t tick = 1; tick <= 3; ++tick) {
         EXPECT_EQ(Tick(), Names{});
         EXPECT_EQ(watcher_.ListingCount(), listings + tick);
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -14,61 +13,23 @@
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
-#include "tests/support/window_driver.h"
+#include "tests/support/scripted_chooser.h"
+#include "tests/support/settings_file.h"
 
 namespace orvane {
 namespace {
 
 using test::FolderEntries;
 using test::ReadBytes;
+using test::SettingsFileText;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::string kMark = "\xEF\xBB\xBF";
 constexpr wchar_t kProgramFolder[] = L"C:\\Launcher\\";
 
 std::string Utf8(const std::wstring& text) {
     return ToUtf8(text);
 }
-
-// The file exactly as a save writes it.
-std::string SavedFile(const std::wstring& downloads, const std::wstring& p1, const std::wstring& p2,
-                      const char* openBrowser, const char* checkRom) {
-    return kMark + "\r\nDownloadsFolder = " + Utf8(downloads) + "\r\nP1Folder = " + Utf8(p1) +
-           "\r\nP2Folder = " + Utf8(p2) + "\r\nOpenBrowserOnStart = " + openBrowser +
-           "\r\nCheckRom = " + checkRom + "\r\n";
-}
-
-// Watches this process for the folder dialog from a thread of its own, cancels it and
-// records the prompts it saw.
-class FolderDialogWatch {
-  public:
-    FolderDialogWatch() : thread_([this] { Run(); }) {}
-    ~FolderDialogWatch() { Stop(); }
-
-    std::vector<std::wstring> Stop() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        return prompts_;
-    }
-
-  private:
-    void Run() {
-        while (!stop_) {
-            const auto dialog = test::WaitForFolderDialog(::GetCurrentProcessId(), 100);
-            if (!dialog)
-                continue;
-            prompts_.push_back(dialog->prompt);
-            test::PressCancel(dialog->window);
-            test::WaitUntil([&] { return !::IsWindow(dialog->window); }, 5000);
-        }
-    }
-
-    std::vector<std::wstring> prompts_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // Each test runs in a fresh current folder, as the launcher keeps config.ini in its own,
 // with a user profile of its own.
@@ -85,9 +46,6 @@ class SettingsTest : public testing::Test {
         downloads_ = profile_ + L"\\Downloads\\";
         test::MakeFolder(downloads_);
         ::SetEnvironmentVariableW(L"USERPROFILE", profile_.c_str());
-
-        ProgramFolder = kProgramFolder;
-        TheSettings = Settings{};
     }
 
     void TearDown() override {
@@ -105,7 +63,13 @@ class SettingsTest : public testing::Test {
 
     std::wstring ConfigFile() const { return work_ / L"config.ini"; }
 
+    // Loads into settings_, with the emulator folders' defaults in kProgramFolder.
+    LoadResult Load(const FolderChooser& chooser) {
+        return LoadSettings(settings_, kProgramFolder, chooser);
+    }
+
     TempFolder work_;
+    Settings settings_;
     std::wstring profile_;
     std::wstring downloads_;
     std::wstring p1Default_ = std::wstring(kProgramFolder) + L"mednafen_p1\\";
@@ -117,14 +81,15 @@ class SettingsTest : public testing::Test {
 };
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultsWithoutAsking) {
-    FolderDialogWatch watch;
-    const LoadResult result = LoadSettings();
+    test::ScriptedChooser chooser;
+    const LoadResult result = Load(chooser.Chooser());
     EXPECT_TRUE(result.downloadsFolderUsable);
     EXPECT_FALSE(result.fileUnreadable);  // a missing file is no reason to complain
-    EXPECT_TRUE(watch.Stop().empty());
+    EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(TheSettings.DownloadsFolder, downloads_);
-    EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(downloads_, p1Default_, p2Default_, "1", "1"));
+    EXPECT_EQ(settings_.DownloadsFolder, downloads_);
+    EXPECT_EQ(ReadBytes(ConfigFile()),
+              SettingsFileText(downloads_, p1Default_, p2Default_, "1", "1"));
     EXPECT_EQ(FolderEntries(work_.Path()).size(), 2u);  // config.ini and the profile
 }
 
@@ -142,15 +107,15 @@ TEST_F(SettingsTest, ValidFileIsTakenAsStoredAndNotRewritten) {
         "Extra = 1\r\n";
     WriteBytes(ConfigFile(), file);
 
-    FolderDialogWatch watch;
-    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
-    EXPECT_TRUE(watch.Stop().empty());
+    test::ScriptedChooser chooser;
+    EXPECT_TRUE(Load(chooser.Chooser()).downloadsFolderUsable);
+    EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(TheSettings.DownloadsFolder, stored);
-    EXPECT_EQ(TheSettings.P1Folder, p1Default_);
-    EXPECT_EQ(TheSettings.P2Folder, L"D:\\Games\\p2");
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, 0);
-    EXPECT_EQ(TheSettings.CheckRom, 31);
+    EXPECT_EQ(settings_.DownloadsFolder, stored);
+    EXPECT_EQ(settings_.P1Folder, p1Default_);
+    EXPECT_EQ(settings_.P2Folder, L"D:\\Games\\p2");
+    EXPECT_EQ(settings_.OpenBrowserOnStart, 0);
+    EXPECT_EQ(settings_.CheckRom, 31);
     EXPECT_EQ(ReadBytes(ConfigFile()), file);
 }
 
@@ -169,9 +134,9 @@ TEST_F(SettingsTest, FlagsAreParsedAndMissingOnesAreOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WriteBytes(ConfigFile(), "DownloadsFolder = " + Utf8(downloads_) + "\r\n" + c.line);
-        EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, c.expected);
-        EXPECT_EQ(TheSettings.CheckRom, 1);
+        EXPECT_TRUE(Load(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, c.expected);
+        EXPECT_EQ(settings_.CheckRom, 1);
     }
 }
 
@@ -188,11 +153,12 @@ TEST_F(SettingsTest, VanishedDownloadsFolderIsReplacedAndThePlainFileSaved) {
                    "[Old]\r\n"
                    "P2Folder = D:\\hidden\\\r\n");
 
-    FolderDialogWatch watch;
-    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
-    EXPECT_TRUE(watch.Stop().empty());
+    test::ScriptedChooser chooser;
+    EXPECT_TRUE(Load(chooser.Chooser()).downloadsFolderUsable);
+    EXPECT_TRUE(chooser.Requests().empty());
 
-    EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
+    EXPECT_EQ(ReadBytes(ConfigFile()),
+              SettingsFileText(downloads_, L"D:\\p1\\", p2Default_, "7", "0"));
 }
 
 // Without a profile Downloads folder the user is asked; a cancelled dialog is saved as an
@@ -204,35 +170,60 @@ TEST_F(SettingsTest, CancelledDialogSavesAnEmptyDownloadsFolder) {
          {std::function<void()>(noProfile), std::function<void()>(profileWithoutDownloads)}) {
         prepare();
         ::DeleteFileW(ConfigFile().c_str());
-        TheSettings = Settings{};
+        settings_ = Settings{};
 
-        FolderDialogWatch watch;
-        EXPECT_FALSE(LoadSettings().downloadsFolderUsable);
-        EXPECT_EQ(watch.Stop(), std::vector<std::wstring>{kAskDownloadsPrompt});
+        test::ScriptedChooser chooser;
+        EXPECT_FALSE(Load(chooser.Chooser()).downloadsFolderUsable);
+        const std::vector<test::ScriptedChooser::Request> asked{{kAskDownloadsPrompt, L""}};
+        EXPECT_EQ(chooser.Requests(), asked);
 
-        EXPECT_EQ(TheSettings.DownloadsFolder, L"");
-        EXPECT_EQ(ReadBytes(ConfigFile()), SavedFile(L"", p1Default_, p2Default_, "1", "1"));
+        EXPECT_EQ(settings_.DownloadsFolder, L"");
+        EXPECT_EQ(ReadBytes(ConfigFile()), SettingsFileText(L"", p1Default_, p2Default_, "1", "1"));
+    }
+}
+
+// Without a profile Downloads folder the answer to the question is the downloads folder, with
+// one trailing backslash, and is saved; a folder that does not exist counts as no answer.
+TEST_F(SettingsTest, TheFolderChosenAtStartIsTakenAndSaved) {
+    test::RemoveTree(downloads_);
+    const std::wstring chosen = work_ / L"Загрузки браузера";  // as typed, no trailing "\"
+    test::MakeFolder(chosen);
+    struct Case {
+        std::wstring answer;
+        std::wstring taken;
+    };
+    const Case cases[] = {{chosen, chosen + L"\\"}, {work_ / L"missing\\", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        ::DeleteFileW(ConfigFile().c_str());
+        settings_ = Settings{};
+        test::ScriptedChooser chooser({c.answer});
+        EXPECT_EQ(Load(chooser.Chooser()).downloadsFolderUsable, !c.taken.empty());
+        EXPECT_EQ(chooser.Prompts(), std::vector<std::wstring>{kAskDownloadsPrompt});
+        EXPECT_EQ(settings_.DownloadsFolder, c.taken);
+        EXPECT_EQ(ReadBytes(ConfigFile()),
+                  SettingsFileText(c.taken, p1Default_, p2Default_, "1", "1"));
     }
 }
 
 TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
-    TheSettings = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
-    SaveSettings();
+    settings_ = {downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", -3, 0};
+    EXPECT_TRUE(SaveSettings(settings_));
     EXPECT_EQ(ReadBytes(ConfigFile()),
-              SavedFile(downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", "-3", "0"));
+              SettingsFileText(downloads_, L"D:\\\u0418\u0433\u0440\u044B\\p1\\", L"", "-3", "0"));
 
-    const Settings saved = TheSettings;
-    TheSettings = Settings{};
-    EXPECT_TRUE(LoadSettings().downloadsFolderUsable);
-    EXPECT_EQ(TheSettings.P1Folder, saved.P1Folder);
-    EXPECT_EQ(TheSettings.P2Folder, L"");  // an empty value is not the default
-    EXPECT_EQ(TheSettings.OpenBrowserOnStart, -3);
-    EXPECT_EQ(TheSettings.CheckRom, 0);
+    const Settings saved = settings_;
+    settings_ = Settings{};
+    EXPECT_TRUE(Load(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
+    EXPECT_EQ(settings_.P1Folder, saved.P1Folder);
+    EXPECT_EQ(settings_.P2Folder, L"");  // an empty value is not the default
+    EXPECT_EQ(settings_.OpenBrowserOnStart, -3);
+    EXPECT_EQ(settings_.CheckRom, 0);
 }
 
 // A save that cannot complete keeps the old file whole and leaves nothing else behind.
 TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
-    const std::string old = SavedFile(downloads_, p1Default_, p2Default_, "1", "1");
+    const std::string old = SettingsFileText(downloads_, p1Default_, p2Default_, "1", "1");
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "held open");
         WriteBytes(ConfigFile(), old);
@@ -246,8 +237,8 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
             ASSERT_TRUE(holder);
         }
 
-        TheSettings = {L"X:\\new\\", L"X:\\p1\\", L"X:\\p2\\", 0, 0};
-        SaveSettings();
+        settings_ = {L"X:\\new\\", L"X:\\p1\\", L"X:\\p2\\", 0, 0};
+        EXPECT_FALSE(SaveSettings(settings_));
         holder.reset();
         ::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -259,30 +250,30 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
 // A file another program keeps from being read may hold the player's settings: loading
 // runs on the start values and the downloads fallback, and writes nothing over it.
 TEST_F(SettingsTest, UnreadableFileIsNeverReplacedAtStart) {
-    const std::string stored = SavedFile(downloads_, L"D:\\p1\\", L"D:\\p2\\", "0", "0");
+    const std::string stored = SettingsFileText(downloads_, L"D:\\p1\\", L"D:\\p2\\", "0", "0");
     for (const bool profileHasDownloads : {true, false}) {
         SCOPED_TRACE(profileHasDownloads ? "profile Downloads exists" : "no profile Downloads");
         if (!profileHasDownloads)
             test::RemoveTree(downloads_);
         WriteBytes(ConfigFile(), stored);
         const std::vector<std::wstring> entries = FolderEntries(work_.Path());
-        TheSettings = Settings{};
+        settings_ = Settings{};
 
         UniqueFile holder(::CreateFileW(ConfigFile().c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(holder);
-        FolderDialogWatch watch;
-        const LoadResult result = LoadSettings();
-        const std::vector<std::wstring> prompts = watch.Stop();
+        test::ScriptedChooser chooser;
+        const LoadResult result = Load(chooser.Chooser());
+        const std::vector<std::wstring> prompts = chooser.Prompts();
         holder.reset();
 
         EXPECT_TRUE(result.fileUnreadable);
         EXPECT_EQ(result.downloadsFolderUsable, profileHasDownloads);
-        EXPECT_EQ(TheSettings.DownloadsFolder, profileHasDownloads ? downloads_ : L"");
-        EXPECT_EQ(TheSettings.P1Folder, p1Default_);
-        EXPECT_EQ(TheSettings.P2Folder, p2Default_);
-        EXPECT_EQ(TheSettings.OpenBrowserOnStart, 1);
-        EXPECT_EQ(TheSettings.CheckRom, 1);
+        EXPECT_EQ(settings_.DownloadsFolder, profileHasDownloads ? downloads_ : L"");
+        EXPECT_EQ(settings_.P1Folder, p1Default_);
+        EXPECT_EQ(settings_.P2Folder, p2Default_);
+        EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
+        EXPECT_EQ(settings_.CheckRom, 1);
         EXPECT_EQ(prompts.size(), profileHasDownloads ? 0u : 1u);
         EXPECT_EQ(ReadBytes(ConfigFile()), stored);
         EXPECT_EQ(FolderEntries(work_.Path()), entries);

@@ -1,5 +1,6 @@
 #include "tests/support/file_fixtures.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
@@ -19,6 +20,13 @@ std::wstring TempRoot() {
     if (root.empty() || root.back() != L'\\')
         root += L'\\';
     return root;
+}
+
+// A test whose files could not be laid out would fail later for a reason it does not show:
+// the helpers that create files report at once, with the path and the system's error code.
+void ReportFailure(const char* what, const std::wstring& path) {
+    const DWORD error = ::GetLastError();
+    ADD_FAILURE() << what << " failed for " << ToUtf8(path) << " (error " << error << ")";
 }
 
 }  // namespace
@@ -45,11 +53,15 @@ std::wstring TempFolder::operator/(std::wstring_view relative) const {
 void WriteBytes(const std::wstring& path, std::string_view bytes) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    if (!file) {
+        ReportFailure("WriteBytes", path);
         return;
+    }
     DWORD written = 0;
-    if (!bytes.empty()) {
-        ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (!bytes.empty() && (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                        &written, nullptr) ||
+                           written != bytes.size())) {
+        ReportFailure("WriteBytes", path);
     }
 }
 
@@ -76,9 +88,12 @@ bool FileExists(const std::wstring& path) {
 void MakeFolder(const std::wstring& path) {
     for (std::size_t i = 3; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == L'\\') {
-            ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+            ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr);  // may exist already
         }
     }
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ReportFailure("MakeFolder", path);
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -139,7 +154,8 @@ std::wstring StandInExe() {
 }
 
 void InstallStandIn(const std::wstring& targetPath) {
-    ::CopyFileW(StandInExe().c_str(), targetPath.c_str(), FALSE);
+    if (!::CopyFileW(StandInExe().c_str(), targetPath.c_str(), FALSE))
+        ReportFailure("InstallStandIn", targetPath);
 }
 
 std::string StandInRecord(const std::wstring& installedPath) {

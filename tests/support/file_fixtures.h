@@ -23,6 +23,7 @@ class TempFolder {
     std::wstring path_;
 };
 
+// The helpers that create files add a test failure, naming the path, when they cannot.
 void WriteBytes(const std::wstring& path, std::string_view bytes);
 std::string ReadBytes(const std::wstring& path);  // "" when the file cannot be read
 bool FileExists(const std::wstring& path);

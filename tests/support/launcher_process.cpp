@@ -115,12 +115,12 @@ HWND LauncherProcess::MainWindow(int timeoutMs) const {
             found = nullptr;
             ::EnumWindows(
                 [](HWND window, LPARAM self) -> BOOL {
-                    auto* search = reinterpret_cast<std::pair<DWORD, HWND*>*>(self);
+                    auto* wanted = reinterpret_cast<std::pair<DWORD, HWND*>*>(self);
                     DWORD owner = 0;
                     ::GetWindowThreadProcessId(window, &owner);
-                    if (owner == search->first && ClassName(window) != L"#32770" &&
+                    if (owner == wanted->first && ClassName(window) != L"#32770" &&
                         WindowText(window) == kMainWindowTitle) {
-                        *search->second = window;
+                        *wanted->second = window;
                         return FALSE;
                     }
                     return TRUE;

@@ -15,7 +15,7 @@ namespace orvane::test {
 std::wstring BuiltLauncherExe();
 
 class LauncherProcess {
-public:
+  public:
     using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
 
     LauncherProcess() = default;
@@ -36,7 +36,7 @@ public:
     std::optional<DWORD> WaitForExit(int timeoutMs = 15000);
     void Kill();
 
-private:
+  private:
     UniqueKernelHandle process_;
     DWORD processId_ = 0;
 };

@@ -7,7 +7,8 @@
 namespace {
 
 std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                         nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
@@ -23,8 +24,8 @@ int wmain() {
     const DWORD selfLength = ::GetModuleFileNameW(nullptr, self, 32768);
     wchar_t folder[32768];
     const DWORD folderLength = ::GetCurrentDirectoryW(32768, folder);
-    const std::string record = Utf8(::GetCommandLineW()) + "\n" +
-                               Utf8(std::wstring(folder, folderLength)) + "\n\n";
+    const std::string record =
+        Utf8(::GetCommandLineW()) + "\n" + Utf8(std::wstring(folder, folderLength)) + "\n\n";
     const std::wstring recordPath = std::wstring(self, selfLength) + L".record.txt";
     // Several starts may race; retry while another one holds the record file.
     for (int attempt = 0; attempt < 200; ++attempt) {

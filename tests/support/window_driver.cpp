@@ -396,6 +396,14 @@ RECT OuterRect(HWND window) {
     return rect;
 }
 
+bool TrayIconExists(HWND window, UINT iconId) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = iconId;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
 void PostTrayNotification(HWND window, UINT iconId, UINT mouseMessage) {
     ::PostMessageW(window, kTrayCallbackMessage, iconId, mouseMessage);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::test {
@@ -46,23 +47,31 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path);
 
 HWND ControlOf(HWND window, int id);
-bool IsShown(HWND control);          // IsWindowVisible
-void Click(HWND control);            // BM_CLICK, posted so a modal box it opens cannot block us
-int CheckState(HWND checkBox);       // BM_GETCHECK
+// The same for an identifier of the program's own, an enumeration with the number.
+template <typename Id>
+requires std::is_enum_v<Id> HWND ControlOf(HWND window, Id id) {
+    return ControlOf(window, static_cast<int>(id));
+}
+bool IsShown(HWND control);     // IsWindowVisible
+void Click(HWND control);       // BM_CLICK, posted so a modal box it opens cannot block us
+int CheckState(HWND checkBox);  // BM_GETCHECK
 SIZE ClientSize(HWND window);
 RECT OuterRect(HWND window);
 void PostTrayNotification(HWND window, UINT iconId, UINT mouseMessage);
-void PostClose(HWND window);         // WM_CLOSE
+// Whether the notification area holds the icon: changing nothing about it succeeds only
+// while it exists.
+bool TrayIconExists(HWND window, UINT iconId);
+void PostClose(HWND window);  // WM_CLOSE
 
 // Answers every message box that this process shows, from a thread of its own: records
 // what it showed and presses OK. For in-process tests of code that calls ShowMessage.
 class MessageBoxAnswerer {
-public:
+  public:
     MessageBoxAnswerer();
     ~MessageBoxAnswerer();
     std::vector<MessageBoxInfo> Seen() const;
 
-private:
+  private:
     void Run();
     mutable std::mutex mutex_;
     std::vector<MessageBoxInfo> seen_;
