@@ -5,15 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_services.h"
 #include "settings/emulator_copies.h"
 
 namespace orvane {
+
+// A name longer than the longest path names no file. Of such a name only the first
+// kMaxKeptName characters are kept: still longer than any path, so it fails the same checks
+// and reads the same in a shortened message, while a file of gigabytes costs no more memory.
+inline constexpr std::size_t kMaxKeptName = kLongestPath + 1;
 
 // The emulator copy of the first role token the name holds (any letter case), or nothing:
 // host or lurker_1 give P1, join or lurker_2 P2.
 [[nodiscard]] std::optional<EmulatorCopy> SlotFromFileName(std::wstring_view fileName);
 
-// The executable named by the first line holding ".exe" and "-connect", or "".
+// The executable named by the first line holding ".exe" and "-connect", or "". Reading
+// takes memory bounded by the reader's piece and kMaxKeptName, and time in step with the
+// file's size.
 [[nodiscard]] std::wstring ExecutableFromBatch(const std::wstring& batchPath);
 
 // The ROM name after the first "games\" of the first line that has one, or "".

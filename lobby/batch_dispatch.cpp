@@ -1,5 +1,7 @@
 #include "lobby/batch_dispatch.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/file_services.h"
 #include "runtime/process_services.h"
+#include "runtime/shortened_text.h"
 #include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
 
@@ -20,6 +23,16 @@ constexpr unsigned kSettleMilliseconds = 500;
 
 void ShowError(std::wstring_view title, std::wstring_view text) {
     ShowMessage(title, text, kMessageError);
+}
+
+void ShowStartError(std::wstring_view emulatorFolder) {
+    ShowError(L"Ошибка",
+              L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
+}
+
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -49,8 +62,9 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
         return;
     }
     if (PathSize(emulatorFolder + executable) <= 0) {
-        ShowError(L"Ошибка настроек", L"Не найден файл " + executable + L" в папке:\n" +
-                                          emulatorFolder + L"\nПроверьте настройки.");
+        ShowError(L"Ошибка настроек", L"Не найден файл " + ShortenedForMessage(executable) +
+                                          L" в папке:\n" + ShortenedForMessage(emulatorFolder) +
+                                          L"\nПроверьте настройки.");
         return;
     }
 
@@ -66,17 +80,34 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
         }
     }
 
-    if (PathSize(emulatorFolder) != kPathFolder)
-        CreateFolder(emulatorFolder);
-
     const std::wstring targetPath = emulatorFolder + std::wstring(fileName);
-    Pause(kSettleMilliseconds);
-    if (!CopyFileTo(batchPath, targetPath)) {
-        ShowError(L"Ошибка", L"Не удалось скопировать BAT-файл в " + emulatorFolder);
+    // Said before anything is copied: a copy that cannot be started would be of no use.
+    if (!IsStartablePath(targetPath, emulatorFolder)) {
+        ShowStartError(emulatorFolder);
         return;
     }
-    RemoveFile(batchPath);
-    StartProgram(targetPath, L"", emulatorFolder, kStartHidden);
+
+    // A folder that cannot be made fails the copy below, which says so.
+    if (PathSize(emulatorFolder) != kPathFolder)
+        (void)CreateFolder(emulatorFolder);
+
+    Pause(kSettleMilliseconds);
+    if (!CopyFileTo(batchPath, targetPath)) {
+        ShowError(L"Ошибка",
+                  L"Не удалось скопировать BAT-файл в " + ShortenedForMessage(emulatorFolder));
+        return;
+    }
+    // The download goes only once its copy runs; otherwise it stays for another try, and
+    // the copy that did not start goes (unless the two are one and the same file).
+    if (!StartProgram(targetPath, L"", emulatorFolder, kStartHidden)) {
+        if (!SamePath(targetPath, batchPath))
+            (void)RemoveFile(targetPath);
+        ShowStartError(emulatorFolder);
+        return;
+    }
+    // A download that cannot be deleted stays; the watcher has seen it and leaves it alone.
+    if (!SamePath(targetPath, batchPath))
+        (void)RemoveFile(batchPath);
 }
 
 }  // namespace orvane

@@ -72,7 +72,7 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     const std::wstring program = folder / L"emu folder\\mednafen p1.exe";
     test::InstallStandIn(program);
 
-    EXPECT_EQ(StartProgram(program, L"", L"", kStartAndWait), 1);
+    EXPECT_TRUE(StartProgram(program, L"", L"", kStartAndWait));
     const auto bare = WaitForRecord(program);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->commandLine, L"\"" + program + L"\"");
@@ -80,9 +80,8 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     EXPECT_EQ(bare->folder, CurrentFolder());
 
     ::DeleteFileW((program + L".record.txt").c_str());
-    EXPECT_EQ(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
-                           kStartAndWait | kStartHidden),
-              1);
+    EXPECT_TRUE(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
+                             kStartAndWait | kStartHidden));
     const auto withParameters = WaitForRecord(program);
     ASSERT_TRUE(withParameters);
     EXPECT_EQ(withParameters->commandLine, L"\"" + program + L"\" -load \"games\\rom one.bin\"");
@@ -101,7 +100,7 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
     const std::wstring batch = emulatorFolder + L"join match.bat";
     test::WriteBytes(batch, "@echo off\r\nmednafen_p2.exe -connect games\\rom.cue\r\n");
 
-    ASSERT_EQ(StartProgram(batch, L"", emulatorFolder, kStartHidden), 1);
+    ASSERT_TRUE(StartProgram(batch, L"", emulatorFolder, kStartHidden));
     const auto record = WaitForRecord(emulator);
     ASSERT_TRUE(record);
     EXPECT_NE(record->commandLine.find(L"-connect games\\rom.cue"), std::wstring::npos)
@@ -109,13 +108,12 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
     EXPECT_EQ(WithoutTrailingBackslash(record->folder), WithoutTrailingBackslash(emulatorFolder));
 }
 
-TEST(StartProgram, GivesZeroForAProgramThatCannotBeStarted) {
+TEST(StartProgram, GivesFalseForAProgramThatCannotBeStarted) {
     TempFolder folder;
-    EXPECT_EQ(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden), 0);
-    EXPECT_EQ(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
-                           kStartHidden | kStartAndWait),
-              0);
-    EXPECT_EQ(StartProgram(L"", L"", L"", kStartHidden), 0);
+    EXPECT_FALSE(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden));
+    EXPECT_FALSE(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
+                              kStartHidden | kStartAndWait));
+    EXPECT_FALSE(StartProgram(L"", L"", L"", kStartHidden));
 }
 
 TEST(ReadEnvironment, ReadsValuesOfAnyLengthUnexpanded) {
