@@ -48,6 +48,14 @@ std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view f
 }
 
 void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
+    DispatchBatchFileStartingWith(
+        settings, fileName, [](std::wstring_view copyPath, std::wstring_view emulatorFolder) {
+            return StartProgram(copyPath, L"", emulatorFolder, kStartHidden);
+        });
+}
+
+void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
+                                   const CopyStarter& startCopy) {
     const std::wstring batchPath = BatchPathFor(settings.DownloadsFolder, fileName);
 
     const std::optional<EmulatorCopy> slot = SlotFromFileName(fileName);
@@ -81,8 +89,10 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
     }
 
     const std::wstring targetPath = emulatorFolder + std::wstring(fileName);
-    // Said before anything is copied: a copy that cannot be started would be of no use.
-    if (!IsStartablePath(targetPath, emulatorFolder)) {
+    // Said before anything is copied: the platform starts neither the copy nor, from it, the
+    // emulator when their paths are too long, although both can be copied and found.
+    if (!IsStartablePath(targetPath, emulatorFolder) ||
+        !IsStartablePath(emulatorFolder + executable, emulatorFolder)) {
         ShowStartError(emulatorFolder);
         return;
     }
@@ -99,7 +109,7 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
     }
     // The download goes only once its copy runs; otherwise it stays for another try, and
     // the copy that did not start goes (unless the two are one and the same file).
-    if (!StartProgram(targetPath, L"", emulatorFolder, kStartHidden)) {
+    if (!startCopy(targetPath, emulatorFolder)) {
         if (!SamePath(targetPath, batchPath))
             (void)RemoveFile(targetPath);
         ShowStartError(emulatorFolder);
