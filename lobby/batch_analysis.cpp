@@ -126,7 +126,7 @@ std::wstring LineResult(std::wstring_view line) {
 template <typename Scan>
 std::wstring FirstLineResult(const std::wstring& batchPath) {
     auto reader = TextFileReader::Open(batchPath);
-    if (!reader)
+    if (!reader || reader->Size() > kMaxLobbyFileBytes)
         return {};
     while (!reader->AtEnd()) {
         Scan scan;

@@ -33,6 +33,13 @@ std::optional<TextFileReader> TextFileReader::Open(const std::wstring& path) {
     return TextFileReader(std::move(file));
 }
 
+std::uint64_t TextFileReader::Size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file_.get(), &size))
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 // A read error counts as the end of the file.
 bool TextFileReader::Fill() {
     if (unconsumed_ > 0)

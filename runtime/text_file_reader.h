@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ class TextFileReader {
     // Opens with share mode 0: fails while another program holds the file, and no other
     // program can open it while the reader lives. Nothing when the file cannot be opened.
     [[nodiscard]] static std::optional<TextFileReader> Open(const std::wstring& path);
+
+    // The file's size in bytes.
+    [[nodiscard]] std::uint64_t Size() const;
 
     // True when no byte is left to read.
     [[nodiscard]] bool AtEnd();

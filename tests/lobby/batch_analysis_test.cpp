@@ -242,8 +242,8 @@ TEST(BatchAnalysis, TokensCutByAPieceBoundaryAreFound) {
 }
 
 // Names far longer than any path: kept only as far as needed to stay longer than any path,
-// and the line they are on still comes first.
-TEST(BatchAnalysis, NamesLongerThanAnyPathAreKeptCut) {
+// and the line they are on still comes first. Files past the largest lobby file are not read.
+TEST(BatchAnalysis, NamesLongerThanAnyPathAreKeptCutAndHugeFilesAreNotRead) {
     const std::size_t mib = 1024 * 1024;
     TempFolder folder;
     const std::wstring path = folder / L"host_long.bat";
@@ -256,6 +256,15 @@ TEST(BatchAnalysis, NamesLongerThanAnyPathAreKeptCut) {
     WriteBytes(path, "mednafen_p1.exe -connect games\\" + std::string(3 * mib, 'r') + "\r\n");
     EXPECT_EQ(ExecutableFromBatch(path), L"mednafen_p1.exe");
     EXPECT_EQ(RomFromBatch(path), std::wstring(kMaxKeptName, L'r'));
+
+    // A file larger than any lobby file is not read at all; one byte less still is.
+    const std::string line = "mednafen_p1.exe -connect games\\R\r\n";
+    WriteBytes(path, line + std::string(kMaxLobbyFileBytes - line.size(), 'x'));
+    EXPECT_EQ(ExecutableFromBatch(path), L"mednafen_p1.exe");
+    EXPECT_EQ(RomFromBatch(path), L"R");
+    WriteBytes(path, line + std::string(kMaxLobbyFileBytes - line.size() + 1, 'x'));
+    EXPECT_EQ(ExecutableFromBatch(path), L"");
+    EXPECT_EQ(RomFromBatch(path), L"");
 
     // A name of exactly the longest path is kept whole.
     const std::string longest(kLongestPath - 4, 'b');
