@@ -116,6 +116,35 @@ TEST(StartProgram, GivesFalseForAProgramThatCannotBeStarted) {
     EXPECT_FALSE(StartProgram(L"", L"", L"", kStartHidden));
 }
 
+// Full paths of 260 characters or more are not started (measured under Wine: a batch file of
+// 259 characters runs, one of 260 does not, nor does a program of 260 that it starts).
+TEST(IsStartablePath, FullPathsAndWorkingFoldersUnder260Characters) {
+    const std::wstring root = L"C:\\";
+    const auto path = [&](std::size_t length) { return root + std::wstring(length - 3, L'x'); };
+    const struct {
+        const char* name;
+        std::wstring program;
+        std::wstring folder;
+        bool startable;
+    } cases[] = {
+        {"program of 259", path(259), L"", true},
+        {"program of 260", path(260), L"", false},
+        {"folder of 259 with its backslash", path(10), path(258) + L"\\", true},
+        {"folder of 259 without its backslash", path(10), path(259), false},
+        {"folder of 260", path(10), path(259) + L"\\", false},
+        {"long-path form counts whole", L"\\\\?\\" + path(256), L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsStartablePath(c.program, c.folder), c.startable);
+    }
+    // A relative path is measured in full, against the current folder.
+    const std::wstring current = CurrentFolder();
+    const std::size_t room = MAX_PATH - 1 - current.size() - 1;
+    EXPECT_TRUE(IsStartablePath(std::wstring(room, L'r'), L""));
+    EXPECT_FALSE(IsStartablePath(std::wstring(room + 1, L'r'), L""));
+}
+
 TEST(ReadEnvironment, ReadsValuesOfAnyLengthUnexpanded) {
     EXPECT_EQ(ReadEnvironment(L"ORVANE_TEST_UNSET_VARIABLE"), L"");
     EXPECT_EQ(ReadEnvironment(L""), L"");
