@@ -46,8 +46,13 @@ class ExecutableScan {
   public:
     void Feed(std::wstring_view piece) {
         constexpr std::wstring_view kExe = L".exe";
+        if (piece.empty())
+            return;
         const std::wstring window = carry_ + std::wstring(piece);
-        hasConnect_ = hasConnect_ || Contains(LowerCase(window), L"-connect");
+        // Lower-casing makes no '-' out of another character, so a window without one is
+        // not lower-cased at all: most lines of a long file are passed over quickly.
+        if (!hasConnect_ && window.find(L'-') != std::wstring::npos)
+            hasConnect_ = Contains(LowerCase(window), L"-connect");
         if (!nameEnded_) {
             // The name must be written with a lower-case extension in the line itself.
             std::size_t end = piece.size();
@@ -80,9 +85,14 @@ class RomScan {
     void Feed(std::wstring_view piece) {
         constexpr std::wstring_view kGames = L"games\\";
         std::size_t at = 0;
+        if (piece.empty() || state_ == State::Done)
+            return;
         if (state_ == State::Searching) {
             const std::wstring window = carry_ + std::wstring(piece);
-            const auto found = LowerCase(window).find(kGames);
+            // As above: no lower-casing makes a '\\' out of another character.
+            const auto found = window.find(L'\\') == std::wstring::npos
+                                   ? std::wstring::npos
+                                   : LowerCase(window).find(kGames);
             if (found == std::wstring::npos) {
                 carry_ = Tail(window, kGames.size() - 1);
                 return;

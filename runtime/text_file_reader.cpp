@@ -75,6 +75,12 @@ void TextFileReader::SkipLineEnd() {
 }
 
 LinePiece TextFileReader::ReadPiece() {
+    // An empty line costs no more than its line end: files of nothing but line ends are read
+    // at the speed of the disk.
+    if (Fill() && EndsLine(buffer_[valid_ - unconsumed_])) {
+        SkipLineEnd();
+        return LinePiece{};
+    }
     std::string bytes;
     // Whole runs of ordinary bytes are taken from the buffer at once.
     while (bytes.size() < kMaxPieceBytes && Fill()) {
