@@ -31,9 +31,9 @@ double MsSince(Clock::time_point start) {
 }
 
 // Writes the file in chunks so that a file of hundreds of megabytes never sits in memory
-// here: the head, then `fill` bytes of 'a', then the tail.
+// here: the head, then `fill` bytes of the unit repeated, then the tail.
 bool WriteLobbyFile(const std::wstring& path, const std::string& head, std::size_t fill,
-                    const std::string& tail) {
+                    const std::string& tail, const std::string& unit = "a") {
     const std::wstring part = path + L".part";
     const HANDLE file = ::CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,7 +41,10 @@ bool WriteLobbyFile(const std::wstring& path, const std::string& head, std::size
         return false;
     DWORD written = 0;
     bool ok = ::WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
-    const std::string chunk(kMiB, 'a');
+    std::string chunk;
+    while (chunk.size() < kMiB)
+        chunk += unit;
+    chunk.resize(kMiB);
     for (std::size_t left = fill; ok && left > 0;) {
         const std::size_t n = std::min(left, chunk.size());
         ok = ::WriteFile(file, chunk.data(), static_cast<DWORD>(n), &written, nullptr);
@@ -84,6 +87,7 @@ struct Scenario {
     std::string head;
     std::size_t fill;
     std::string tail;
+    std::string unit = "a";
 };
 
 void RunLauncher(const std::wstring& programFile, const Scenario& scenario) {
@@ -158,13 +162,17 @@ int wmain(int argc, wchar_t** argv) {
         {"executable name of 5 MiB", "@echo off\r\n", 5 * kMiB, exeTail},
         {"executable name of 10 MiB", "@echo off\r\n", 10 * kMiB, exeTail},
         {"one line of 200 MiB, no executable", "@echo off\r\n", 200 * kMiB, "\r\n"},
+        // The most lines the largest lobby file read can hold, and the costliest ones.
+        {"16 MiB of empty lines", "", 16 * kMiB, "", "\n"},
+        {"16 MiB of lines \"-\"", "", 16 * kMiB, "", "-\n"},
+        {"16 MiB of lines \"x-.exe\"", "", 16 * kMiB - 16, "", "x-.exe\n"},
     };
     for (const Scenario& scenario : scenarios)
         RunLauncher(programFile, scenario);
 
     std::printf("\nBatch analysis in this process (the lines of the built launcher)\n");
     std::printf("%15s %14s %12s %12s\n", "", "executable ms", "ROM ms", "kept chars");
-    for (const std::size_t mib : {1, 5, 10, 50})
+    for (const std::size_t mib : {std::size_t{1}, std::size_t{5}, std::size_t{10}, std::size_t{50}})
         RunAnalysis(mib);
     return 0;
 }
