@@ -70,6 +70,11 @@ std::wstring EnvironmentBlock(const LauncherProcess::Environment& changes) {
 }  // namespace
 
 std::wstring BuiltLauncherExe() {
+    // An earlier build can be put through the same tests, to show what a change fixed.
+    wchar_t other[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableW(L"ORVANE_TEST_LAUNCHER", other, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return std::wstring(other, n);
     return WindowsPathOf(ORVANE_LAUNCHER_EXE);
 }
 

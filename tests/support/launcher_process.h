@@ -11,7 +11,8 @@
 
 namespace orvane::test {
 
-// The built launcher as the Windows side sees it.
+// The built launcher as the Windows side sees it, or the program file that the variable
+// ORVANE_TEST_LAUNCHER names (an earlier build, to compare with).
 std::wstring BuiltLauncherExe();
 
 class LauncherProcess {
