@@ -46,13 +46,14 @@ class ExecutableScan {
   public:
     void Feed(std::wstring_view piece) {
         constexpr std::wstring_view kExe = L".exe";
+        constexpr std::wstring_view kConnect = L"-connect";
         if (piece.empty())
             return;
         const std::wstring window = carry_ + std::wstring(piece);
         // Lower-casing makes no '-' out of another character, so a window without one is
         // not lower-cased at all: most lines of a long file are passed over quickly.
         if (!hasConnect_ && window.find(L'-') != std::wstring::npos)
-            hasConnect_ = Contains(LowerCase(window), L"-connect");
+            hasConnect_ = Contains(LowerCase(window), kConnect);
         if (!nameEnded_) {
             // The name must be written with a lower-case extension in the line itself.
             std::size_t end = piece.size();
@@ -66,7 +67,7 @@ class ExecutableScan {
                 part.remove_prefix(std::min(part.size(), part.find_first_not_of(L' ')));
             Keep(name_, part);
         }
-        carry_ = Tail(window, 7);
+        carry_ = Tail(window, kConnect.size() - 1);
     }
 
     // At the line's end: the name, or "" when the line does not qualify.

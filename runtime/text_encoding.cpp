@@ -26,19 +26,15 @@ std::string ToUtf8(std::wstring_view text) {
         return {};
     }
     const int length = static_cast<int>(text.size());
-    const int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr,
+                                        nullptr);
     std::string bytes(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), n, nullptr, nullptr);
     return bytes;
 }
 
-std::wstring FromUtf8(std::string_view bytes) {
-    return Decode(CP_UTF8, bytes);
-}
+std::wstring FromUtf8(std::string_view bytes) { return Decode(CP_UTF8, bytes); }
 
-std::wstring FromAnsi(std::string_view bytes) {
-    return Decode(CP_ACP, bytes);
-}
+std::wstring FromAnsi(std::string_view bytes) { return Decode(CP_ACP, bytes); }
 
 }  // namespace orvane

@@ -10,7 +10,7 @@ namespace orvane {
 
 template <typename Traits>
 class UniqueHandle {
-  public:
+public:
     using Handle = typename Traits::Handle;
     UniqueHandle() = default;
     explicit UniqueHandle(Handle h) : handle_(h) {}
@@ -27,12 +27,11 @@ class UniqueHandle {
     explicit operator bool() const { return handle_ != Traits::Empty(); }
     Handle release() { return std::exchange(handle_, Traits::Empty()); }
     void reset(Handle h = Traits::Empty()) {
-        if (handle_ != Traits::Empty())
-            Traits::Close(handle_);
+        if (handle_ != Traits::Empty()) Traits::Close(handle_);
         handle_ = h;
     }
 
-  private:
+private:
     Handle handle_ = Traits::Empty();
 };
 
