@@ -6,9 +6,15 @@
 #   same bytes.
 # - The program file is stripped after linking; its symbols go to a file beside it
 #   (OrvanePvPLauncher.exe.debug) that debuggers find through the .gnu_debuglink section.
-# - MSVC: the static C and C++ runtime, so that the program needs no VCRUNTIME140.dll.
+# - MSVC: the static C and C++ runtime, so that the program needs no VCRUNTIME140.dll, and
+#   /Brepro, which puts a hash of the contents where the compiler and linker would stamp the
+#   time.
 
 set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+if(MSVC)
+    add_compile_options(/Brepro)
+    add_link_options(/Brepro)
+endif()
 
 if(NOT MSVC)
     set(orvane_release "$<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>")
