@@ -174,11 +174,14 @@ TEST_F(LobbyFileE2eTest, ACopyPathTooLongToStartIsSaidAndTheDownloadStays) {
             EXPECT_EQ(ReadBytes(copy), text);
             EXPECT_FALSE(MessageBox(0).has_value());
         } else {
+            // Each fact on its own, so that a run against an earlier build shows them all.
             const auto box = MessageBox(3 * kTickMs);
-            ASSERT_TRUE(box.has_value());
-            EXPECT_EQ(box->title, L"Ошибка");
-            EXPECT_EQ(box->text, L"Не удалось запустить BAT-файл в папке:\n" + folder);
-            PressOk(box->window);
+            EXPECT_TRUE(box.has_value());
+            if (box) {
+                EXPECT_EQ(box->title, L"Ошибка");
+                EXPECT_EQ(box->text, L"Не удалось запустить BAT-файл в папке:\n" + folder);
+                PressOk(box->window);
+            }
             EXPECT_EQ(ReadBytes(PathOf(name)), text);
             EXPECT_FALSE(FileExists(copy));
             EXPECT_EQ(StandInRecord(record), "");
