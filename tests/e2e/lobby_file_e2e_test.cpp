@@ -105,6 +105,7 @@ TEST_F(LobbyFileE2eTest, AnExecutableNameOfMegabytesGivesAShortenedMessageAtOnce
                              p1_ + L"\nПроверьте настройки.");
     const RECT rect = OuterRect(box->window);
     EXPECT_LE(rect.bottom - rect.top, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_LE(rect.right - rect.left, ::GetSystemMetrics(SM_CXSCREEN));
     EXPECT_TRUE(Answers());
     PressOk(box->window);
 
