@@ -127,9 +127,13 @@ void RunLauncher(const std::wstring& programFile, const Scenario& scenario) {
         return;
     }
     const RECT rect = OuterRect(box->window);
-    const bool fits = rect.bottom - rect.top <= ::GetSystemMetrics(SM_CYSCREEN);
-    std::printf("%-34s %9.0f %9.0f %10zu %8ld %-4s %9.0f\n", scenario.name, toBoxMs,
-                probe.LongestMs(), box->text.size(), rect.bottom - rect.top, fits ? "yes" : "no",
+    const long width = rect.right - rect.left;
+    const long height = rect.bottom - rect.top;
+    const bool fits =
+        width <= ::GetSystemMetrics(SM_CXSCREEN) && height <= ::GetSystemMetrics(SM_CYSCREEN);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::printf("%-34s %9.0f %9.0f %10zu %12s %-4s %9.0f\n", scenario.name, toBoxMs,
+                probe.LongestMs(), box->text.size(), size.c_str(), fits ? "yes" : "no",
                 (static_cast<double>(memoryAfter) - static_cast<double>(memoryBefore)) / 1024.0);
     std::fflush(stdout);
     PressOk(box->window);
@@ -154,7 +158,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring programFile = argc > 1 ? argv[1] : L"";
     std::printf("The real launcher%s: from the download to the message box\n",
                 programFile.empty() ? "" : " (given program file)");
-    std::printf("%-34s %9s %9s %10s %8s %-4s %9s\n", "lobby file", "to box ms", "no answer",
+    std::printf("%-34s %9s %9s %10s %12s %-4s %9s\n", "lobby file", "to box ms", "no answer",
                 "text chars", "box px", "fits", "memory MB");
     const std::string exeTail = ".exe -connect games\\rom.cue\r\n";
     const Scenario scenarios[] = {

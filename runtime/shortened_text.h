@@ -7,9 +7,10 @@
 
 namespace orvane {
 
-// How many characters of a cut name a message shows: a dozen lines of a message box, which
-// fits on any screen at once with its OK button.
-inline constexpr std::size_t kShownNameLength = 1000;
+// How many characters of a cut name a message shows: one line of a message box that fits on
+// a screen 1024 pixels wide with its OK button, even where the box does not break a name
+// without blanks (Wine's does not: 1,000 characters made it 7,000 pixels wide).
+inline constexpr std::size_t kShownNameLength = 100;
 
 // The name unchanged when it is no longer than a path can be (kLongestPath characters);
 // else its first kShownNameLength characters followed by "…".

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/file_services.h"
+#include "runtime/shortened_text.h"
 #include "runtime/text_encoding.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
@@ -101,8 +102,8 @@ TEST_F(LobbyFileE2eTest, AnExecutableNameOfMegabytesGivesAShortenedMessageAtOnce
     const auto box = MessageBox(2 * kTickMs + 3000);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->title, L"Ошибка настроек");
-    EXPECT_EQ(box->text, L"Не найден файл " + std::wstring(1000, L'a') + L"\u2026 в папке:\n" +
-                             p1_ + L"\nПроверьте настройки.");
+    EXPECT_EQ(box->text, L"Не найден файл " + std::wstring(kShownNameLength, L'a') +
+                             L"\u2026 в папке:\n" + p1_ + L"\nПроверьте настройки.");
     const RECT rect = OuterRect(box->window);
     EXPECT_LE(rect.bottom - rect.top, ::GetSystemMetrics(SM_CYSCREEN));
     EXPECT_LE(rect.right - rect.left, ::GetSystemMetrics(SM_CXSCREEN));
