@@ -1,5 +1,7 @@
 #include "lobby/batch_dispatch.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/file_services.h"
 #include "runtime/process_services.h"
+#include "runtime/shortened_text.h"
 #include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
 
@@ -22,6 +25,16 @@ void ShowError(std::wstring_view title, std::wstring_view text) {
     ShowMessage(title, text, kMessageError);
 }
 
+void ShowStartError(std::wstring_view emulatorFolder) {
+    ShowError(L"Ошибка",
+              L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
+}
+
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view fileName) {
@@ -35,6 +48,14 @@ std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view f
 }
 
 void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
+    DispatchBatchFileStartingWith(
+        settings, fileName, [](std::wstring_view copyPath, std::wstring_view emulatorFolder) {
+            return StartProgram(copyPath, L"", emulatorFolder, kStartHidden);
+        });
+}
+
+void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
+                                   const CopyStarter& startCopy) {
     const std::wstring batchPath = BatchPathFor(settings.DownloadsFolder, fileName);
 
     const std::optional<EmulatorCopy> slot = SlotFromFileName(fileName);
@@ -49,8 +70,9 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
         return;
     }
     if (PathSize(emulatorFolder + executable) <= 0) {
-        ShowError(L"Ошибка настроек", L"Не найден файл " + executable + L" в папке:\n" +
-                                          emulatorFolder + L"\nПроверьте настройки.");
+        ShowError(L"Ошибка настроек", L"Не найден файл " + ShortenedForMessage(executable) +
+                                          L" в папке:\n" + ShortenedForMessage(emulatorFolder) +
+                                          L"\nПроверьте настройки.");
         return;
     }
 
@@ -66,17 +88,36 @@ void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
         }
     }
 
-    if (PathSize(emulatorFolder) != kPathFolder)
-        CreateFolder(emulatorFolder);
-
     const std::wstring targetPath = emulatorFolder + std::wstring(fileName);
-    Pause(kSettleMilliseconds);
-    if (!CopyFileTo(batchPath, targetPath)) {
-        ShowError(L"Ошибка", L"Не удалось скопировать BAT-файл в " + emulatorFolder);
+    // Said before anything is copied: the platform starts neither the copy nor, from it, the
+    // emulator when their paths are too long, although both can be copied and found.
+    if (!IsStartablePath(targetPath, emulatorFolder) ||
+        !IsStartablePath(emulatorFolder + executable, emulatorFolder)) {
+        ShowStartError(emulatorFolder);
         return;
     }
-    RemoveFile(batchPath);
-    StartProgram(targetPath, L"", emulatorFolder, kStartHidden);
+
+    // A folder that cannot be made fails the copy below, which says so.
+    if (PathSize(emulatorFolder) != kPathFolder)
+        (void)CreateFolder(emulatorFolder);
+
+    Pause(kSettleMilliseconds);
+    if (!CopyFileTo(batchPath, targetPath)) {
+        ShowError(L"Ошибка",
+                  L"Не удалось скопировать BAT-файл в " + ShortenedForMessage(emulatorFolder));
+        return;
+    }
+    // The download goes only once its copy runs; otherwise it stays for another try, and
+    // the copy that did not start goes (unless the two are one and the same file).
+    if (!startCopy(targetPath, emulatorFolder)) {
+        if (!SamePath(targetPath, batchPath))
+            (void)RemoveFile(targetPath);
+        ShowStartError(emulatorFolder);
+        return;
+    }
+    // A download that cannot be deleted stays; the watcher has seen it and leaves it alone.
+    if (!SamePath(targetPath, batchPath))
+        (void)RemoveFile(batchPath);
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 // Checks one new lobby batch file, copies it into its emulator folder and starts it there.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,14 @@ namespace orvane {
 // passes, moves it into its emulator folder and starts it there. Tells the user why not,
 // except for a name without a role token, which is left alone in silence.
 void DispatchBatchFile(const Settings& settings, std::wstring_view fileName);
+
+// Starts the copied batch file in its emulator folder; true when it was started.
+using CopyStarter =
+    std::function<bool(std::wstring_view copyPath, std::wstring_view emulatorFolder)>;
+
+// DispatchBatchFile with the start of the copy handed in (the program starts it hidden with
+// StartProgram), so that a start the platform refuses can be shown in tests.
+void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
+                                   const CopyStarter& startCopy);
 
 }  // namespace orvane

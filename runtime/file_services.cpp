@@ -60,6 +60,10 @@ std::int64_t DriveRootSize(std::wstring root) {
 
 }  // namespace
 
+std::wstring FullPathOf(std::wstring_view path) {
+    return path.empty() ? std::wstring() : FullPath(std::wstring(path));
+}
+
 std::wstring LongPathForm(std::wstring_view path) {
     return LongPathFormFrom(path, kShortPathLimit);
 }

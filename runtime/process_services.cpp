@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "runtime/file_services.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -21,8 +22,8 @@ std::wstring FolderOf(std::wstring_view program) {
     return std::wstring(program.substr(0, slash + 1));
 }
 
-int StartThroughShell(const std::wstring& program, const std::wstring& parameters,
-                      const std::wstring& workingFolder, int show, unsigned options) {
+bool StartThroughShell(const std::wstring& program, const std::wstring& parameters,
+                       const std::wstring& workingFolder, int show, StartOptions options) {
     const std::wstring folder = workingFolder.empty() ? FolderOf(program) : workingFolder;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -32,11 +33,11 @@ int StartThroughShell(const std::wstring& program, const std::wstring& parameter
     info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     info.nShow = show;
     if (!::ShellExecuteExW(&info))
-        return 0;
+        return false;
     UniqueKernelHandle process(info.hProcess);
-    if ((options & kStartAndWait) && process)
+    if (Has(options, StartOptions::Wait) && process)
         ::WaitForSingleObject(process.get(), INFINITE);
-    return 1;
+    return true;
 }
 
 }  // namespace
@@ -58,9 +59,9 @@ std::wstring BuildCommandLine(std::wstring_view program, std::wstring_view param
     return line;
 }
 
-int StartProgram(std::wstring_view program, std::wstring_view parameters,
-                 std::wstring_view workingFolder, unsigned options) {
-    const bool hidden = (options & kStartHidden) != 0;
+bool StartProgram(std::wstring_view program, std::wstring_view parameters,
+                  std::wstring_view workingFolder, StartOptions options) {
+    const bool hidden = Has(options, StartOptions::Hidden);
     const int show = hidden ? SW_HIDE : SW_SHOWNORMAL;
 
     STARTUPINFOW startup{};
@@ -78,13 +79,24 @@ int StartProgram(std::wstring_view program, std::wstring_view parameters,
         UniqueKernelHandle process(started.hProcess);
         UniqueKernelHandle thread(started.hThread);
         thread.reset();
-        if (options & kStartAndWait)
+        if (Has(options, StartOptions::Wait))
             ::WaitForSingleObject(process.get(), INFINITE);
-        return 1;
+        return true;
     }
     // Documents and other files that are no programs are started by the shell.
     return StartThroughShell(std::wstring(program), std::wstring(parameters), folder, show,
                              options);
+}
+
+bool IsStartablePath(std::wstring_view program, std::wstring_view workingFolder) {
+    if (FullPathOf(program).size() >= MAX_PATH)
+        return false;
+    if (workingFolder.empty())
+        return true;
+    std::wstring folder = FullPathOf(workingFolder);
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    return folder.size() < MAX_PATH;
 }
 
 std::wstring ReadEnvironment(std::wstring_view name) {

@@ -5,14 +5,31 @@
 
 namespace orvane {
 
-// StartProgram options (a bit set).
-inline constexpr unsigned kStartAndWait = 1;  // block until the started program has ended
-inline constexpr unsigned kStartHidden = 2;   // hidden window, own hidden console
+// StartProgram options, a set of flags.
+enum class StartOptions : unsigned {
+    None = 0,
+    Wait = 1,    // block until the started program has ended
+    Hidden = 2,  // hidden window, own hidden console
+};
+constexpr StartOptions operator|(StartOptions a, StartOptions b) {
+    return static_cast<StartOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(StartOptions set, StartOptions option) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(option)) != 0;
+}
+inline constexpr StartOptions kStartAndWait = StartOptions::Wait;
+inline constexpr StartOptions kStartHidden = StartOptions::Hidden;
 
-// 1 when the program was started, 0 when it cannot be started. An empty working folder
-// lets the started program inherit the launcher's current folder.
-int StartProgram(std::wstring_view program, std::wstring_view parameters,
-                 std::wstring_view workingFolder, unsigned options);
+// True when the program was started, false when it cannot be started. An empty working
+// folder lets the started program inherit the launcher's current folder.
+[[nodiscard]] bool StartProgram(std::wstring_view program, std::wstring_view parameters,
+                                std::wstring_view workingFolder, StartOptions options);
+
+// Whether the paths are short enough for StartProgram: the platform starts no program, and
+// the command interpreter runs no batch file, whose full path is MAX_PATH (260) characters
+// or more, nor in a working folder of that length, although such files can be copied and
+// read. An empty working folder is not checked.
+[[nodiscard]] bool IsStartablePath(std::wstring_view program, std::wstring_view workingFolder);
 
 // The command line StartProgram passes: the program in double quotes (unchanged when it
 // already begins with one), then one blank and the parameters when there are any.

@@ -1,7 +1,10 @@
 #pragma once
-// Line-by-line reading of a text file in the ANSI code page, opened exclusively.
+// Line-by-line reading of a text file in the ANSI code page, opened exclusively. Memory is
+// bounded by a fixed cap, whatever the file holds: a longer line comes in pieces.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,23 +13,41 @@
 
 namespace orvane {
 
+// The most bytes of a line that one read holds. A lobby file's lines are well under 1 KiB;
+// 64 KiB leaves every real line whole while a file of one line of gigabytes costs no more
+// than this (and its UTF-16 form) at a time.
+inline constexpr std::size_t kMaxPieceBytes = 64 * 1024;
+
+// A line, or a part of one that is longer than kMaxPieceBytes.
+struct LinePiece {
+    std::wstring text;        // without the line's terminator
+    bool lineGoesOn = false;  // the line continues in the next piece
+};
+
 class TextFileReader {
   public:
     // Opens with share mode 0: fails while another program holds the file, and no other
     // program can open it while the reader lives. Nothing when the file cannot be opened.
     [[nodiscard]] static std::optional<TextFileReader> Open(const std::wstring& path);
 
+    // The file's size in bytes.
+    [[nodiscard]] std::uint64_t Size() const;
+
     // True when no byte is left to read.
     [[nodiscard]] bool AtEnd();
 
-    // The next line without its terminator (LF, CR, CR LF or NUL); "" at the end of the file.
-    [[nodiscard]] std::wstring ReadLine();
+    // The next line without its terminator (LF, CR, CR LF or NUL), or its next
+    // kMaxPieceBytes bytes when it is longer; an empty piece at the end of the file.
+    [[nodiscard]] LinePiece ReadPiece();
 
   private:
     explicit TextFileReader(UniqueFile file);
 
-    // The next byte, refilling the buffer when it is used up; false at the end of the file.
+    // Refills the buffer when it is used up; false at the end of the file.
+    [[nodiscard]] bool Fill();
+    // The next byte; false at the end of the file.
     [[nodiscard]] bool TakeByte(unsigned char& byte);
+    void SkipLineEnd();
     // Only ever the byte just taken, which is still in the buffer.
     void PutBack() { ++unconsumed_; }
 

@@ -7,8 +7,10 @@
 #include <cwctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lobby/role_tokens.h"
+#include "runtime/text_file_reader.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
 
@@ -192,6 +194,82 @@ TEST(BatchAnalysis, StopsAtTheFirstQualifyingLineOfALargeFile) {
     WriteBytes(path, std::string(5 * 1024 * 1024, 'x'));
     EXPECT_EQ(ExecutableFromBatch(path), L"");
     EXPECT_EQ(RomFromBatch(path), L"");
+}
+
+// A line longer than the reader's piece is read in pieces: tokens cut by a piece boundary
+// are found, blanks before the name are trimmed across pieces, and the rules give what they
+// give on the whole line.
+TEST(BatchAnalysis, TokensCutByAPieceBoundaryAreFound) {
+    const std::size_t cap = kMaxPieceBytes;
+    struct Case {
+        std::string name;
+        std::string text;
+        std::wstring executable;
+        std::wstring rom;
+    };
+    std::vector<Case> cases;
+    for (std::size_t cut = 1; cut <= 8; ++cut) {
+        const std::string at = " cut " + std::to_string(cut);
+        // The token starts `cut` characters before the first piece ends.
+        cases.push_back(
+            {".exe" + at, std::string(cap - cut - 3, ' ') + "emu.exe -connect", L"emu.exe", L""});
+        const std::string head = "emu.exe ";
+        cases.push_back({"-connect" + at,
+                         head + std::string(cap - cut - head.size(), 'x') + "-connect games\\R",
+                         L"emu.exe", L"R"});
+        const std::string gamesHead = "emu.exe -connect ";
+        cases.push_back(
+            {"games\\" + at,
+             gamesHead + std::string(cap - cut - gamesHead.size(), 'x') + "games\\\"R O\"",
+             L"emu.exe", L"R"});
+    }
+    // Only spaces in the first piece: the name starts in the second.
+    cases.push_back({"blanks over a whole piece", std::string(cap + 5, ' ') + "emu.exe -connect",
+                     L"emu.exe", L""});
+    // A ROM name that runs over the boundary.
+    cases.push_back({"ROM name over the boundary",
+                     "emu.exe -connect " + std::string(cap - 30, 'x') + " games\\" +
+                         std::string(40, 'r') + " next",
+                     L"emu.exe", std::wstring(40, L'r')});
+    TempFolder folder;
+    const std::wstring path = folder / L"host_cut.bat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.text + "\r\nlater.exe -connect games\\later\r\n");
+        EXPECT_EQ(ExecutableFromBatch(path), c.executable);
+        EXPECT_EQ(RomFromBatch(path), c.rom.empty() ? L"later" : c.rom);
+    }
+}
+
+// Names far longer than any path: kept only as far as needed to stay longer than any path,
+// and the line they are on still comes first. Files past the largest lobby file are not read.
+TEST(BatchAnalysis, NamesLongerThanAnyPathAreKeptCutAndHugeFilesAreNotRead) {
+    const std::size_t mib = 1024 * 1024;
+    TempFolder folder;
+    const std::wstring path = folder / L"host_long.bat";
+
+    WriteBytes(path, std::string(10 * mib, 'a') + ".exe -connect games\\R\r\n" +
+                         "mednafen_p1.exe -connect games\\S\r\n");
+    EXPECT_EQ(ExecutableFromBatch(path), std::wstring(kMaxKeptName, L'a'));
+    EXPECT_EQ(RomFromBatch(path), L"R");
+
+    WriteBytes(path, "mednafen_p1.exe -connect games\\" + std::string(3 * mib, 'r') + "\r\n");
+    EXPECT_EQ(ExecutableFromBatch(path), L"mednafen_p1.exe");
+    EXPECT_EQ(RomFromBatch(path), std::wstring(kMaxKeptName, L'r'));
+
+    // A file larger than any lobby file is not read at all; one byte less still is.
+    const std::string line = "mednafen_p1.exe -connect games\\R\r\n";
+    WriteBytes(path, line + std::string(kMaxLobbyFileBytes - line.size(), 'x'));
+    EXPECT_EQ(ExecutableFromBatch(path), L"mednafen_p1.exe");
+    EXPECT_EQ(RomFromBatch(path), L"R");
+    WriteBytes(path, line + std::string(kMaxLobbyFileBytes - line.size() + 1, 'x'));
+    EXPECT_EQ(ExecutableFromBatch(path), L"");
+    EXPECT_EQ(RomFromBatch(path), L"");
+
+    // A name of exactly the longest path is kept whole.
+    const std::string longest(kLongestPath - 4, 'b');
+    WriteBytes(path, longest + ".exe -connect\r\n");
+    EXPECT_EQ(ExecutableFromBatch(path), std::wstring(longest.begin(), longest.end()) + L".exe");
 }
 
 }  // namespace

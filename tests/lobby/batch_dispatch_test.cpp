@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/dialogs.h"
+#include "runtime/file_services.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "settings/settings.h"
@@ -342,6 +343,101 @@ TEST_F(BatchDispatch, ADownloadsFolderThatIsTheEmulatorFolderKeepsTheFile) {
     WriteBytes(p1_ + name, kHostBatch);
     Dispatch(name);
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+}
+
+// The copy is started while the download is still there; the download goes only once the
+// copy has started, and a copy that did not start is taken away again with a message.
+TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "started" : "refused");
+        const std::wstring name = L"host_start.bat";
+        WriteBytes(downloads_ + name, kHostBatch);
+        int calls = 0;
+        MessageBoxAnswerer answerer;
+        DispatchBatchFileStartingWith(settings_, name,
+                                      [&](std::wstring_view copy, std::wstring_view folder) {
+                                          ++calls;
+                                          EXPECT_EQ(copy, p1_ + name);
+                                          EXPECT_EQ(folder, p1_);
+                                          EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+                                          EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+                                          return starts;
+                                      });
+        const auto boxes = answerer.Seen();
+        EXPECT_EQ(calls, 1);
+        if (starts) {
+            EXPECT_EQ(Describe(boxes), L"");
+            EXPECT_FALSE(FileExists(downloads_ + name));
+            EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
+            EXPECT_EQ(boxes[0].title, L"Ошибка");
+            EXPECT_EQ(boxes[0].text, L"Не удалось запустить BAT-файл в папке:\n" + p1_);
+            EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
+            EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+            EXPECT_FALSE(FileExists(p1_ + name));
+        }
+        ::DeleteFileW((p1_ + name).c_str());
+    }
+}
+
+// The platform starts no batch file whose full path is 260 characters or more, and no
+// program (the emulator the copy starts) of such a path: that is said before anything is
+// copied, and the download stays. One character less still starts, for real.
+TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
+    settings_.CheckRom = 0;
+    const struct {
+        const char* name;
+        std::size_t copyPath;      // characters of the copy's full path
+        std::size_t extraExeName;  // characters added to the emulator's name
+        bool starts;
+    } cases[] = {
+        {"copy path of 259", 259, 0, true},
+        {"copy path of 260", 260, 0, false},
+        {"copy path of 262", 262, 0, false},
+        {"copy path of 300", 300, 0, false},
+        {"copy path of 240, emulator path of 260", 240, 260 - 240 + 25 - 15, false},
+    };
+    const std::wstring name = L"host_long_path_match1.bat";  // longer than the emulator's name
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder =
+            root_.Path() + std::wstring(c.copyPath - root_.Path().size() - 1 - name.size(), L'e') +
+            L"\\";
+        ASSERT_EQ((folder + name).size(), c.copyPath);
+        ASSERT_TRUE(::CreateDirectoryW(LongPathForm(folder).c_str(), nullptr));
+        const std::wstring exeName = L"mednafen_p1" + std::wstring(c.extraExeName, L'x') + L".exe";
+        const std::wstring exe = folder + exeName;
+        ASSERT_TRUE(::CopyFileW(test::StandInExe().c_str(), LongPathForm(exe).c_str(), FALSE));
+        settings_.P1Folder = folder;
+        const std::string text = ToUtf8(exeName) + " -connect games\\rom.cue\r\n";
+        WriteBytes(downloads_ + name, text);
+
+        const std::wstring copy = LongPathForm(folder + name);
+        if (c.starts) {
+            EXPECT_EQ(Describe(Dispatch(name)), L"");
+            EXPECT_FALSE(FileExists(downloads_ + name));
+            EXPECT_EQ(ReadBytes(copy), text);
+            EXPECT_NE(WaitForRecord(LongPathForm(exe)).find("games\\rom.cue"), std::string::npos);
+        } else {
+            MessageBoxAnswerer answerer;
+            // Refused before the copy, which comes before any start.
+            DispatchBatchFileStartingWith(settings_, name, [](auto, auto) {
+                ADD_FAILURE() << "copied and started";
+                return false;
+            });
+            const auto boxes = answerer.Seen();
+            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
+            EXPECT_EQ(boxes[0].title, L"Ошибка");
+            EXPECT_EQ(boxes[0].text, L"Не удалось запустить BAT-файл в папке:\n" + folder);
+            EXPECT_EQ(ReadBytes(downloads_ + name), text);
+            EXPECT_FALSE(FileExists(copy));
+        }
+        ::DeleteFileW(copy.c_str());
+        ::DeleteFileW(LongPathForm(exe).c_str());
+        ::DeleteFileW(LongPathForm(exe + L".record.txt").c_str());
+        ::RemoveDirectoryW(LongPathForm(folder).c_str());
+    }
 }
 
 TEST(BatchPathFor, JoinsFolderAndNameWithOneSeparator) {

@@ -72,7 +72,7 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     const std::wstring program = folder / L"emu folder\\mednafen p1.exe";
     test::InstallStandIn(program);
 
-    EXPECT_EQ(StartProgram(program, L"", L"", kStartAndWait), 1);
+    EXPECT_TRUE(StartProgram(program, L"", L"", kStartAndWait));
     const auto bare = WaitForRecord(program);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->commandLine, L"\"" + program + L"\"");
@@ -80,9 +80,8 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     EXPECT_EQ(bare->folder, CurrentFolder());
 
     ::DeleteFileW((program + L".record.txt").c_str());
-    EXPECT_EQ(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
-                           kStartAndWait | kStartHidden),
-              1);
+    EXPECT_TRUE(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
+                             kStartAndWait | kStartHidden));
     const auto withParameters = WaitForRecord(program);
     ASSERT_TRUE(withParameters);
     EXPECT_EQ(withParameters->commandLine, L"\"" + program + L"\" -load \"games\\rom one.bin\"");
@@ -101,7 +100,7 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
     const std::wstring batch = emulatorFolder + L"join match.bat";
     test::WriteBytes(batch, "@echo off\r\nmednafen_p2.exe -connect games\\rom.cue\r\n");
 
-    ASSERT_EQ(StartProgram(batch, L"", emulatorFolder, kStartHidden), 1);
+    ASSERT_TRUE(StartProgram(batch, L"", emulatorFolder, kStartHidden));
     const auto record = WaitForRecord(emulator);
     ASSERT_TRUE(record);
     EXPECT_NE(record->commandLine.find(L"-connect games\\rom.cue"), std::wstring::npos)
@@ -109,13 +108,41 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
     EXPECT_EQ(WithoutTrailingBackslash(record->folder), WithoutTrailingBackslash(emulatorFolder));
 }
 
-TEST(StartProgram, GivesZeroForAProgramThatCannotBeStarted) {
+TEST(StartProgram, GivesFalseForAProgramThatCannotBeStarted) {
     TempFolder folder;
-    EXPECT_EQ(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden), 0);
-    EXPECT_EQ(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
-                           kStartHidden | kStartAndWait),
-              0);
-    EXPECT_EQ(StartProgram(L"", L"", L"", kStartHidden), 0);
+    EXPECT_FALSE(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden));
+    EXPECT_FALSE(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
+                              kStartHidden | kStartAndWait));
+    EXPECT_FALSE(StartProgram(L"", L"", L"", kStartHidden));
+}
+
+// Full paths of 260 characters or more are not started (measured under Wine: a batch file of
+// 259 characters runs, one of 260 does not, nor does a program of 260 that it starts).
+TEST(IsStartablePath, FullPathsAndWorkingFoldersUnder260Characters) {
+    const std::wstring root = L"C:\\";
+    const auto path = [&](std::size_t length) { return root + std::wstring(length - 3, L'x'); };
+    const struct {
+        const char* name;
+        std::wstring program;
+        std::wstring folder;
+        bool startable;
+    } cases[] = {
+        {"program of 259", path(259), L"", true},
+        {"program of 260", path(260), L"", false},
+        {"folder of 259 with its backslash", path(10), path(258) + L"\\", true},
+        {"folder of 259 without its backslash", path(10), path(259), false},
+        {"folder of 260", path(10), path(259) + L"\\", false},
+        {"long-path form counts whole", L"\\\\?\\" + path(256), L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsStartablePath(c.program, c.folder), c.startable);
+    }
+    // A relative path is measured in full, against the current folder.
+    const std::wstring current = CurrentFolder();
+    const std::size_t room = MAX_PATH - 1 - current.size() - 1;
+    EXPECT_TRUE(IsStartablePath(std::wstring(room, L'r'), L""));
+    EXPECT_FALSE(IsStartablePath(std::wstring(room + 1, L'r'), L""));
 }
 
 TEST(ReadEnvironment, ReadsValuesOfAnyLengthUnexpanded) {

@@ -20,15 +20,35 @@ using test::TempFolder;
 using test::WriteBytes;
 using Lines = std::vector<std::wstring>;
 
-// Reads the way the batch analysis does: lines while AtEnd says more is left.
+// Reads the way the batch analysis does: lines while AtEnd says more is left, each line
+// put together from its pieces.
 Lines ReadAllLines(const std::wstring& path) {
     auto reader = TextFileReader::Open(path);
     EXPECT_TRUE(reader) << "cannot open " << testing::PrintToString(path);
     Lines lines;
     for (int guard = 0; reader && !reader->AtEnd() && guard < 100000; ++guard) {
-        lines.push_back(reader->ReadLine());
+        std::wstring line;
+        LinePiece piece;
+        do {
+            piece = reader->ReadPiece();
+            line += piece.text;
+        } while (piece.lineGoesOn);
+        lines.push_back(line);
     }
     return lines;
+}
+
+// The pieces as they come: their lengths, with '+' after one whose line goes on.
+std::string PieceShapes(const std::wstring& path) {
+    auto reader = TextFileReader::Open(path);
+    EXPECT_TRUE(reader);
+    std::string shapes;
+    for (int guard = 0; reader && !reader->AtEnd() && guard < 100000; ++guard) {
+        const LinePiece piece = reader->ReadPiece();
+        EXPECT_LE(piece.text.size(), kMaxPieceBytes);
+        shapes += std::to_string(piece.text.size()) + (piece.lineGoesOn ? "+ " : " ");
+    }
+    return shapes;
 }
 
 // Opens the file the way another program would, sharing everything it can.
@@ -74,14 +94,15 @@ TEST(TextFileReader, LineEndsAndLongLinesAcrossTheBufferBoundary) {
     TempFolder folder;
     const std::wstring path = folder / L"long.txt";
 
-    // A CR as the buffer's last byte, its LF as the next buffer's first.
-    const std::string first(4095, 'a');
+    // A CR as the buffer's last byte, its LF as the next buffer's first (the platform is
+    // asked for as much as a piece holds at a time).
+    const std::string first(kMaxPieceBytes - 1, 'a');
     WriteBytes(path, first + "\r\nnext");
-    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(4095, L'a'), L"next"}));
+    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(first.size(), L'a'), L"next"}));
 
     // A CR as the buffer's last byte followed by the next line's first character.
     WriteBytes(path, first + "\rxyz");
-    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(4095, L'a'), L"xyz"}));
+    EXPECT_EQ(ReadAllLines(path), (Lines{std::wstring(first.size(), L'a'), L"xyz"}));
 
     // A line much longer than the buffer is returned whole, and the reader is still in
     // step for the line after it.
@@ -94,6 +115,42 @@ TEST(TextFileReader, LineEndsAndLongLinesAcrossTheBufferBoundary) {
     EXPECT_EQ(lines[0], L"short");
     EXPECT_EQ(lines[1], std::wstring(longLine.begin(), longLine.end()));
     EXPECT_EQ(lines[2], L"after");
+}
+
+// A line longer than the cap comes in pieces of the cap, each telling that the line goes on;
+// the line ends that follow a full piece end its line as anywhere else.
+TEST(TextFileReader, ALineLongerThanTheCapComesInPieces) {
+    const std::size_t cap = kMaxPieceBytes;
+    const std::string full(cap, 'a');
+    const std::string capText = std::to_string(cap);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string shapes;
+    } cases[] = {
+        {"exactly the cap, then CR LF", full + "\r\nnext", capText + " 4 "},
+        {"exactly the cap, then a lone CR", full + "\rnext", capText + " 4 "},
+        {"exactly the cap, then NUL", full + std::string(1, '\0') + "next", capText + " 4 "},
+        {"exactly the cap at the end of the file", full, capText + " "},
+        {"one byte over the cap", full + "b\r\n", capText + "+ 1 "},
+        {"three caps and a bit, then a short line", full + full + full + "bcdef\nnext",
+         capText + "+ " + capText + "+ " + capText + "+ 5 4 "},
+        {"CR LF after the cap's last byte is one line end", full + "b\r\n\r\n", capText + "+ 1 0 "},
+    };
+    TempFolder folder;
+    const std::wstring path = folder / L"pieces.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(PieceShapes(path), c.shapes);
+    }
+    // The pieces put together give the line back byte for byte.
+    std::string mixed;
+    for (std::size_t i = 0; i < 3 * cap + 17; ++i)
+        mixed.push_back(static_cast<char>('a' + i % 26));
+    WriteBytes(path, "short\r\n" + mixed + "\r\nafter");
+    EXPECT_EQ(ReadAllLines(path),
+              (Lines{L"short", std::wstring(mixed.begin(), mixed.end()), L"after"}));
 }
 
 TEST(TextFileReader, DecodesBytesWithTheAnsiCodePageAndKeepsAByteOrderMark) {
@@ -117,9 +174,9 @@ TEST(TextFileReader, AtEndAndReadLineAtTheEndOfTheFile) {
     ASSERT_TRUE(reader);
     EXPECT_FALSE(reader->AtEnd());
     EXPECT_FALSE(reader->AtEnd());  // asking does not consume anything
-    EXPECT_EQ(reader->ReadLine(), L"only");
+    EXPECT_EQ(reader->ReadPiece().text, L"only");
     EXPECT_TRUE(reader->AtEnd());
-    EXPECT_EQ(reader->ReadLine(), L"");
+    EXPECT_EQ(reader->ReadPiece().text, L"");
     EXPECT_TRUE(reader->AtEnd());
 }
 
@@ -176,16 +233,16 @@ TEST(TextFileReader, ReadersAreIndependentAndHoldTheirFileUntilTheyEnd) {
         auto ra = TextFileReader::Open(a);
         std::optional<TextFileReader> rb = TextFileReader::Open(b);
         ASSERT_TRUE(ra && rb);
-        EXPECT_EQ(ra->ReadLine(), L"a1");
-        EXPECT_EQ(rb->ReadLine(), L"b1");
-        EXPECT_EQ(ra->ReadLine(), L"a2");
-        EXPECT_EQ(rb->ReadLine(), L"b2");
+        EXPECT_EQ(ra->ReadPiece().text, L"a1");
+        EXPECT_EQ(rb->ReadPiece().text, L"b1");
+        EXPECT_EQ(ra->ReadPiece().text, L"a2");
+        EXPECT_EQ(rb->ReadPiece().text, L"b2");
 
         // Moved elsewhere, a reader goes on where it was and still holds its file.
         std::optional<TextFileReader> moved = std::move(ra);
         ra.reset();
         EXPECT_FALSE(OpenElsewhere(a));
-        EXPECT_EQ(moved->ReadLine(), L"a3");
+        EXPECT_EQ(moved->ReadPiece().text, L"a3");
         EXPECT_TRUE(moved->AtEnd());
 
         rb.reset();

@@ -1,7 +1,10 @@
 #include "tests/support/launcher_process.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+
+#include "runtime/text_encoding.h"
 
 #include "tests/support/file_fixtures.h"
 #include "tests/support/window_driver.h"
@@ -67,6 +70,11 @@ std::wstring EnvironmentBlock(const LauncherProcess::Environment& changes) {
 }  // namespace
 
 std::wstring BuiltLauncherExe() {
+    // An earlier build can be put through the same tests, to show what a change fixed.
+    wchar_t other[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableW(L"ORVANE_TEST_LAUNCHER", other, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return std::wstring(other, n);
     return WindowsPathOf(ORVANE_LAUNCHER_EXE);
 }
 
@@ -84,8 +92,10 @@ bool LauncherProcess::Start(const std::wstring& programFolder, const std::wstrin
     if (!currentFolder.empty())
         MakeFolder(currentFolder);
     const std::wstring exe = folder + kInstalledName;
-    if (!::CopyFileW(BuiltLauncherExe().c_str(), exe.c_str(), FALSE))
+    const std::wstring programFile = programFile_.empty() ? BuiltLauncherExe() : programFile_;
+    if (!::CopyFileW(programFile.c_str(), exe.c_str(), FALSE))
         return false;
+    installedExe_ = exe;
 
     std::wstring commandLine = L"\"" + exe + L"\"";
     std::wstring block = EnvironmentBlock(environment);
@@ -142,6 +152,48 @@ std::optional<DWORD> LauncherProcess::WaitForExit(int timeoutMs) {
     if (!::GetExitCodeProcess(process_.get(), &code))
         return std::nullopt;
     return code;
+}
+
+namespace {
+
+// A file of the Linux /proc tree, which reports no size: read until nothing more comes.
+std::string ReadWholeStream(const std::wstring& path) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (file && ::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    return bytes;
+}
+
+}  // namespace
+
+// Under Wine the Linux side shows through drive Z:, and the launcher's Linux process is the
+// one whose command line names the program file installed for it.
+std::optional<std::size_t> LauncherProcess::PeakMemoryKb() const {
+    if (!process_ || installedExe_.empty())
+        return std::nullopt;
+    const std::string wanted = ToUtf8(installedExe_);
+    WIN32_FIND_DATAW data;
+    UniqueFind find(::FindFirstFileW(L"Z:\\proc\\*", &data));
+    if (!find)
+        return std::nullopt;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
+            continue;
+        const std::wstring folder = L"Z:\\proc\\" + name + L"\\";
+        if (ReadWholeStream(folder + L"cmdline").find(wanted) == std::string::npos)
+            continue;
+        const std::string status = ReadWholeStream(folder + L"status");
+        const std::size_t at = status.find("VmHWM:");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return static_cast<std::size_t>(std::strtoull(status.c_str() + at + 6, nullptr, 10));
+    } while (::FindNextFileW(find.get(), &data));
+    return std::nullopt;
 }
 
 void LauncherProcess::Kill() {

@@ -11,7 +11,8 @@
 
 namespace orvane::test {
 
-// The built launcher as the Windows side sees it.
+// The built launcher as the Windows side sees it, or the program file that the variable
+// ORVANE_TEST_LAUNCHER names (an earlier build, to compare with).
 std::wstring BuiltLauncherExe();
 
 class LauncherProcess {
@@ -22,6 +23,10 @@ class LauncherProcess {
     ~LauncherProcess();  // ends the process if it still runs
     LauncherProcess(const LauncherProcess&) = delete;
     LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+    // The program file Start installs instead of the built launcher (an earlier build, to
+    // compare with).
+    void UseProgramFile(std::wstring programFile) { programFile_ = std::move(programFile); }
 
     // Copies the launcher into programFolder (as OrvanePvPLauncher.exe) and starts it there
     // with currentFolder as its working folder and the variables set or replaced (an empty
@@ -36,7 +41,13 @@ class LauncherProcess {
     std::optional<DWORD> WaitForExit(int timeoutMs = 15000);
     void Kill();
 
+    // The most memory the running launcher has held so far (its peak resident set, KiB),
+    // read from the Linux side of Wine; nothing where that cannot be read (on Windows).
+    std::optional<std::size_t> PeakMemoryKb() const;
+
   private:
+    std::wstring programFile_;
+    std::wstring installedExe_;
     UniqueKernelHandle process_;
     DWORD processId_ = 0;
 };
