@@ -18,8 +18,6 @@
 
 namespace orvane {
 
-ShellState TheShell;
-
 namespace {
 
 constexpr int kInnerWidth = 460;
@@ -38,42 +36,43 @@ void Save(Settings& settings) {
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
-void Toggle() {
-    if (TheShell.WindowHidden) {
+void Toggle(ShellState& shell) {
+    if (shell.WindowHidden) {
         SetWindowHidden(WindowId::Main, false);
         ::SetForegroundWindow(WindowHandle(WindowId::Main));
-        TheShell.WindowHidden = false;
+        shell.WindowHidden = false;
     } else {
         SetWindowHidden(WindowId::Main, true);
-        TheShell.WindowHidden = true;
+        shell.WindowHidden = true;
     }
 }
 
 // A new downloads folder is watched from what it holds now: files already lying there are
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the user is told, whether or not config.ini could be written.
-void ChangeDownloads(Settings& settings, DownloadsWatcher& watcher) {
+void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
     (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
         watcher.Snapshot(folder);
-        UpdateInfoLabel(settings);
+        UpdateInfoLabel(shell, settings);
     });
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
 // folder actions have told the user their outcome; nothing else depends on it.
-void OnControl(ControlId control, Settings& settings, DownloadsWatcher& watcher) {
+void OnControl(ControlId control, ShellState& shell, Settings& settings,
+               DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView(settings);
+            ShowSettingsView(shell, settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView(settings);
+            ShowInfoView(shell, settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(settings, watcher);
+            ChangeDownloads(shell, settings, watcher);
             break;
         case ControlId::P1FolderButton:
             (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
@@ -91,7 +90,7 @@ void OnControl(ControlId control, Settings& settings, DownloadsWatcher& watcher)
     }
 }
 
-void RunEventLoop(Settings& settings, DownloadsWatcher& watcher) {
+void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
     for (;;) {
         const Event event = WaitEvent();
         switch (event.kind) {
@@ -103,12 +102,12 @@ void RunEventLoop(Settings& settings, DownloadsWatcher& watcher) {
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), settings, watcher);
+                OnControl(event.Control(), shell, settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
                 if (event.Tray() == TrayAction::LeftDown)
-                    Toggle();
+                    Toggle(shell);
                 break;
             case EventKind::None:
                 break;  // a window message that caused no event
@@ -162,11 +161,13 @@ int Main() {
     }
     StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
     const UniqueIcon trayImage = AddLauncherTrayIcon();
-    CreateControls(settings);
+    // Which view shows and whether the tray hid the window, for the rest of the run.
+    ShellState shell;
+    CreateControls(shell, settings);
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(settings, watcher);
+    RunEventLoop(shell, settings, watcher);
 
     RemoveTrayIcon(TrayIconId::Launcher);
     return 0;

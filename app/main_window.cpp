@@ -65,19 +65,19 @@ std::wstring InfoLabelText(std::wstring_view downloadsFolder) {
     return text;
 }
 
-void UpdateInfoLabel(const Settings& settings) {
+void UpdateInfoLabel(const ShellState& shell, const Settings& settings) {
     if (!ControlExists(ControlId::InfoLabel))
         return;
-    if (TheShell.SettingsViewShown) {
+    if (shell.SettingsViewShown) {
         SetControlText(ControlId::InfoLabel, kSettingsHeading);
     } else {
         SetControlText(ControlId::InfoLabel, InfoLabelText(settings.DownloadsFolder));
     }
 }
 
-void CreateControls(const Settings& settings) {
+void CreateControls(const ShellState& shell, const Settings& settings) {
     NewLabel(ControlId::InfoLabel, 10, 10, 440, 140, L"");
-    UpdateInfoLabel(settings);
+    UpdateInfoLabel(shell, settings);
     for (const ControlLayout& c : kControlLayout) {
         if (c.kind == ControlKind::CheckBox) {
             NewCheckBox(c.id, c.x, c.y, c.width, c.height, c.text);
@@ -90,22 +90,22 @@ void CreateControls(const Settings& settings) {
     SetControlsHidden(kSettingsViewControls, true);
 }
 
-void ShowSettingsView(const Settings& settings) {
-    if (TheShell.SettingsViewShown)
+void ShowSettingsView(ShellState& shell, const Settings& settings) {
+    if (shell.SettingsViewShown)
         return;
-    TheShell.SettingsViewShown = true;
+    shell.SettingsViewShown = true;
     SetControlsHidden(kInfoViewControls, true);
     SetControlsHidden(kSettingsViewControls, false);
-    UpdateInfoLabel(settings);
+    UpdateInfoLabel(shell, settings);
 }
 
-void ShowInfoView(const Settings& settings) {
-    if (!TheShell.SettingsViewShown)
+void ShowInfoView(ShellState& shell, const Settings& settings) {
+    if (!shell.SettingsViewShown)
         return;
-    TheShell.SettingsViewShown = false;
+    shell.SettingsViewShown = false;
     SetControlsHidden(kSettingsViewControls, true);
     SetControlsHidden(kInfoViewControls, false);
-    UpdateInfoLabel(settings);
+    UpdateInfoLabel(shell, settings);
 }
 
 }  // namespace orvane

@@ -1,5 +1,5 @@
 #pragma once
-// State of the application shell, held for the whole run.
+// State of the application shell: owned by the run, passed to what reads or changes it.
 #include "app/toolkit_ids.h"
 
 namespace orvane {
@@ -8,8 +8,6 @@ struct ShellState {
     bool WindowHidden = false;       // the program hid the window through the tray
     bool SettingsViewShown = false;  // the settings view, else the information view
 };
-
-extern ShellState TheShell;
 
 inline constexpr unsigned kScanIntervalMs = 2000;
 inline constexpr wchar_t kWindowTitle[] = L"Orvane PvP Launcher";

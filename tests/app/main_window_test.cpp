@@ -61,16 +61,12 @@ class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         settings_.DownloadsFolder = kFolder;
-        TheShell = ShellState{};
         InitToolkit();
         ASSERT_NE(NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle,
                             kWindowCaption | kWindowMinimizeBox | kCenterOnScreen),
                   nullptr);
     }
-    void TearDown() override {
-        ReleaseToolkit();
-        TheShell = ShellState{};
-    }
+    void TearDown() override { ReleaseToolkit(); }
 
     // By number, as tools that drive the window see the controls.
     static HWND Control(int number) {
@@ -78,6 +74,7 @@ class MainWindowTest : public ::testing::Test {
     }
     static HWND Control(ControlId control) { return Control(NumberOf(control)); }
 
+    ShellState shell_;
     Settings settings_;
 
     // The numbers of the controls now shown, in increasing order.
@@ -92,7 +89,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
-    CreateControls(settings_);
+    CreateControls(shell_, settings_);
     struct Expected {
         int number;
         const wchar_t* className;
@@ -143,7 +140,7 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
     // The label is filled in at once, and only the information view is shown.
     EXPECT_EQ(WindowText(Control(ControlId::InfoLabel)), InfoLabelText(kFolder));
     EXPECT_EQ(ShownControls(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(TheShell.SettingsViewShown, false);
+    EXPECT_EQ(shell_.SettingsViewShown, false);
 }
 
 TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
@@ -160,7 +157,7 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
         ReleaseToolkit();
         InitToolkit();
         NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
-        CreateControls(settings_);
+        CreateControls(shell_, settings_);
         EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), c.openBrowserBox);
         EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), c.checkRomBox);
         // The boxes only show the flags; the flags keep the values read.
@@ -170,31 +167,31 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
 }
 
 TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
-    CreateControls(settings_);
+    CreateControls(shell_, settings_);
     const std::vector<int> infoView{0, 1, 2};
     const std::vector<int> settingsView{0, 3, 4, 5, 6, 7, 8, 9};
 
-    ShowSettingsView(settings_);
+    ShowSettingsView(shell_, settings_);
     EXPECT_EQ(ShownControls(), settingsView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
-    EXPECT_EQ(TheShell.SettingsViewShown, true);
+    EXPECT_EQ(shell_.SettingsViewShown, true);
 
     // The user's ticks stay through both switches, saved or not.
     ::SendMessageW(Control(ControlId::OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessageW(Control(ControlId::CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
 
-    ShowSettingsView(settings_);  // a second call changes nothing
+    ShowSettingsView(shell_, settings_);  // a second call changes nothing
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(TheShell.SettingsViewShown, true);
+    EXPECT_EQ(shell_.SettingsViewShown, true);
 
-    ShowInfoView(settings_);
+    ShowInfoView(shell_, settings_);
     EXPECT_EQ(ShownControls(), infoView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(kFolder));
-    EXPECT_EQ(TheShell.SettingsViewShown, false);
-    ShowInfoView(settings_);
+    EXPECT_EQ(shell_.SettingsViewShown, false);
+    ShowInfoView(shell_, settings_);
     EXPECT_EQ(ShownControls(), infoView);
 
-    ShowSettingsView(settings_);
+    ShowSettingsView(shell_, settings_);
     EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), 0);
     EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), 0);
     EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
@@ -202,13 +199,13 @@ TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
 }
 
 TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
-    UpdateInfoLabel(settings_);  // before the label exists: nothing to do, and no harm
-    CreateControls(settings_);
-    ShowSettingsView(settings_);
+    UpdateInfoLabel(shell_, settings_);  // before the label exists: nothing to do, and no harm
+    CreateControls(shell_, settings_);
+    ShowSettingsView(shell_, settings_);
     settings_.DownloadsFolder = L"E:\\Новая папка\\";
-    UpdateInfoLabel(settings_);
+    UpdateInfoLabel(shell_, settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
-    ShowInfoView(settings_);
+    ShowInfoView(shell_, settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 
