@@ -12,7 +12,7 @@ std::wstring LobbyPageAddress() {
 void OpenLobby() {
     // "start" hands the address to the default browser; the interpreter's own console
     // stays hidden. A failed start is not worth a message: the button can be pressed again.
-    (void)StartProgram(L"cmd.exe", L"/c start " + LobbyPageAddress(), L"", kStartHidden);
+    (void)StartProgram(L"cmd.exe", L"/c start " + LobbyPageAddress(), L"", StartOptions::Hidden);
 }
 
 }  // namespace orvane

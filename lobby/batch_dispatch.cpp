@@ -1,7 +1,5 @@
 #include "lobby/batch_dispatch.h"
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 
@@ -30,11 +28,6 @@ void ShowStartError(std::wstring_view emulatorFolder) {
               L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
 }
 
-bool SamePath(std::wstring_view a, std::wstring_view b) {
-    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view fileName) {
@@ -50,7 +43,7 @@ std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view f
 void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
     DispatchBatchFileStartingWith(
         settings, fileName, [](std::wstring_view copyPath, std::wstring_view emulatorFolder) {
-            return StartProgram(copyPath, L"", emulatorFolder, kStartHidden);
+            return StartProgram(copyPath, L"", emulatorFolder, StartOptions::Hidden);
         });
 }
 
@@ -110,13 +103,13 @@ void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view f
     // The download goes only once its copy runs; otherwise it stays for another try, and
     // the copy that did not start goes (unless the two are one and the same file).
     if (!startCopy(targetPath, emulatorFolder)) {
-        if (!SamePath(targetPath, batchPath))
+        if (!SameNameIgnoringCase(targetPath, batchPath))
             (void)RemoveFile(targetPath);
         ShowStartError(emulatorFolder);
         return;
     }
     // A download that cannot be deleted stays; the watcher has seen it and leaves it alone.
-    if (!SamePath(targetPath, batchPath))
+    if (!SameNameIgnoringCase(targetPath, batchPath))
         (void)RemoveFile(batchPath);
 }
 

@@ -81,10 +81,9 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
 
     // A folder that cannot be listed lists nothing: on its return, everything in it is new.
     // The watch is dropped with it, so that the next tick lists again in any case.
-    auto listing = FolderListing::Open(folder, kBatchPattern);
-    if (!listing)
+    if (auto listing = FolderListing::Open(folder, kBatchPattern); !listing) {
         watch_.Disarm();
-    if (listing) {
+    } else {
         std::wstring name;  // one buffer for every entry, so a known name costs no allocation
         for (const FolderEntry& entry : *listing) {
             if (!IsBatchFile(entry))

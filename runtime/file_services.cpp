@@ -60,6 +60,12 @@ std::int64_t DriveRootSize(std::wstring root) {
 
 }  // namespace
 
+bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::wstring FullPathOf(std::wstring_view path) {
     return path.empty() ? std::wstring() : FullPath(std::wstring(path));
 }

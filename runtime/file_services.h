@@ -32,6 +32,10 @@ std::int64_t PathSize(std::wstring_view path);
 // opened exclusively (a browser or a virus scanner still busy with a fresh download).
 bool IsHeldByAnotherProgram(std::wstring_view path);
 
+// Whether two names or paths are the same to the file system: equal but for letter case,
+// compared character by character as NTFS compares names.
+[[nodiscard]] bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b);
+
 // The absolute form of a path as the platform resolves it (against the current folder), or
 // the path itself when it cannot be resolved.
 [[nodiscard]] std::wstring FullPathOf(std::wstring_view path);

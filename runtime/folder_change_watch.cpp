@@ -65,7 +65,7 @@ void FolderChangeWatch::ArmWith(std::wstring_view folder, const std::optional<Fo
     // Released first: a folder the player deleted is let go of at once.
     notification_.reset();
     folder_.assign(folder);
-    if (!stamp || IsOnNetworkDrive(folder))
+    if (!stamp)
         return;  // unarmed: every MayHaveChanged is true
     // The stamp is read before the watch starts: whatever changes after it shows in one
     // of the two.

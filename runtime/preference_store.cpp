@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/file_services.h"
 #include "runtime/integer_text.h"
 #include "runtime/preference_text.h"
 #include "runtime/text_encoding.h"
@@ -170,11 +171,6 @@ bool CreateReplacement(PreferenceFile& store, DWORD oldAttributes) {
 // The id of the process that made a replacement file of this file, taken from a folder
 // entry's name "<file name>.<process id>-<number>.tmp"; nothing for any other name.
 std::optional<DWORD> ReplacementOwner(std::wstring_view entry, std::wstring_view fileName) {
-    const auto sameText = [](std::wstring_view a, std::wstring_view b) {
-        return a.size() == b.size() &&
-               ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                      static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-    };
     const auto digitsAtFront = [](std::wstring_view text) {
         std::size_t count = 0;
         while (count < text.size() && text[count] >= L'0' && text[count] <= L'9')
@@ -183,7 +179,8 @@ std::optional<DWORD> ReplacementOwner(std::wstring_view entry, std::wstring_view
     };
     constexpr std::wstring_view kSuffix = L".tmp";
     if (entry.size() <= fileName.size() + 1 ||
-        !sameText(entry.substr(0, fileName.size()), fileName) || entry[fileName.size()] != L'.') {
+        !SameNameIgnoringCase(entry.substr(0, fileName.size()), fileName) ||
+        entry[fileName.size()] != L'.') {
         return std::nullopt;
     }
     entry.remove_prefix(fileName.size() + 1);
@@ -199,7 +196,7 @@ std::optional<DWORD> ReplacementOwner(std::wstring_view entry, std::wstring_view
     }
     const std::wstring_view rest = entry.substr(idDigits + 1);
     const std::size_t numberDigits = digitsAtFront(rest);
-    if (numberDigits == 0 || !sameText(rest.substr(numberDigits), kSuffix))
+    if (numberDigits == 0 || !SameNameIgnoringCase(rest.substr(numberDigits), kSuffix))
         return std::nullopt;
     return static_cast<DWORD>(id);
 }

@@ -17,8 +17,6 @@ constexpr StartOptions operator|(StartOptions a, StartOptions b) {
 constexpr bool Has(StartOptions set, StartOptions option) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(option)) != 0;
 }
-inline constexpr StartOptions kStartAndWait = StartOptions::Wait;
-inline constexpr StartOptions kStartHidden = StartOptions::Hidden;
 
 // True when the program was started, false when it cannot be started. An empty working
 // folder lets the started program inherit the launcher's current folder.

@@ -72,7 +72,7 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     const std::wstring program = folder / L"emu folder\\mednafen p1.exe";
     test::InstallStandIn(program);
 
-    EXPECT_TRUE(StartProgram(program, L"", L"", kStartAndWait));
+    EXPECT_TRUE(StartProgram(program, L"", L"", StartOptions::Wait));
     const auto bare = WaitForRecord(program);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->commandLine, L"\"" + program + L"\"");
@@ -81,7 +81,7 @@ TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
 
     ::DeleteFileW((program + L".record.txt").c_str());
     EXPECT_TRUE(StartProgram(program, L"-load \"games\\rom one.bin\"", folder.Path(),
-                             kStartAndWait | kStartHidden));
+                             StartOptions::Wait | StartOptions::Hidden));
     const auto withParameters = WaitForRecord(program);
     ASSERT_TRUE(withParameters);
     EXPECT_EQ(withParameters->commandLine, L"\"" + program + L"\" -load \"games\\rom one.bin\"");
@@ -100,7 +100,7 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
     const std::wstring batch = emulatorFolder + L"join match.bat";
     test::WriteBytes(batch, "@echo off\r\nmednafen_p2.exe -connect games\\rom.cue\r\n");
 
-    ASSERT_TRUE(StartProgram(batch, L"", emulatorFolder, kStartHidden));
+    ASSERT_TRUE(StartProgram(batch, L"", emulatorFolder, StartOptions::Hidden));
     const auto record = WaitForRecord(emulator);
     ASSERT_TRUE(record);
     EXPECT_NE(record->commandLine.find(L"-connect games\\rom.cue"), std::wstring::npos)
@@ -110,10 +110,10 @@ TEST(StartProgram, RunsABatchFileHiddenInTheGivenFolder) {
 
 TEST(StartProgram, GivesFalseForAProgramThatCannotBeStarted) {
     TempFolder folder;
-    EXPECT_FALSE(StartProgram(folder / L"missing.exe", L"", L"", kStartHidden));
+    EXPECT_FALSE(StartProgram(folder / L"missing.exe", L"", L"", StartOptions::Hidden));
     EXPECT_FALSE(StartProgram(folder / L"missing folder\\missing.bat", L"", folder.Path(),
-                              kStartHidden | kStartAndWait));
-    EXPECT_FALSE(StartProgram(L"", L"", L"", kStartHidden));
+                              StartOptions::Hidden | StartOptions::Wait));
+    EXPECT_FALSE(StartProgram(L"", L"", L"", StartOptions::Hidden));
 }
 
 // Full paths of 260 characters or more are not started (measured under Wine: a batch file of

@@ -26,15 +26,10 @@ using test::ScriptedChooser;
 class FolderActionsTest : public testing::Test {
   protected:
     void SetUp() override {
-        wchar_t buffer[MAX_PATH] = {};
-        ::GetCurrentDirectoryW(MAX_PATH, buffer);
-        oldCurrentFolder_ = buffer;
-        ASSERT_TRUE(::SetCurrentDirectoryW(work_.Path().c_str()));
         for (const std::wstring& folder : {downloads_, p1_, p2_, other_})
             test::MakeFolder(folder);
         settings_ = {downloads_, p1_, p2_, 0, 1};
     }
-    void TearDown() override { ::SetCurrentDirectoryW(oldCurrentFolder_.c_str()); }
 
     std::wstring ConfigFile() const { return work_ / L"config.ini"; }
 
@@ -44,14 +39,12 @@ class FolderActionsTest : public testing::Test {
     }
 
     test::TempFolder work_;
+    const test::CurrentFolderScope current_{work_.Path()};
     const std::wstring downloads_ = work_ / L"Downloads\\";
     const std::wstring p1_ = work_ / L"mednafen_p1\\";
     const std::wstring p2_ = work_ / L"mednafen_p2\\";
     const std::wstring other_ = work_ / L"Другая папка\\";
     Settings settings_;
-
-  private:
-    std::wstring oldCurrentFolder_;
 };
 
 struct Button {
@@ -70,18 +63,28 @@ const Button kButtons[] = {
      L"Папка mednafen_p2 изменена на:\n", &Settings::P2Folder},
 };
 
-// Runs the button's action; the downloads button records what its follow-up saw.
-FolderChange Press(const Button& button, Settings& settings, const FolderChooser& chooser,
-                   std::vector<std::wstring>* followed = nullptr) {
+// What pressing a button came to.
+struct Pressed {
+    FolderChange change = FolderChange::Kept;
+    std::vector<MessageBoxInfo> boxes;   // the messages shown, each answered with OK
+    std::vector<std::wstring> followed;  // what the downloads button's follow-up saw
+};
+
+// Runs the button's action, answering its messages.
+Pressed Press(const Button& button, Settings& settings, const FolderChooser& chooser) {
+    Pressed pressed;
+    test::MessageBoxAnswerer answerer;
     if (button.field == &Settings::DownloadsFolder) {
-        return ChangeDownloadsFolder(settings, chooser, [&](const std::wstring& folder) {
-            if (followed)
-                followed->push_back(folder);
+        pressed.change = ChangeDownloadsFolder(settings, chooser, [&](const std::wstring& folder) {
+            pressed.followed.push_back(folder);
         });
+    } else {
+        const EmulatorCopy copy =
+            button.field == &Settings::P1Folder ? EmulatorCopy::P1 : EmulatorCopy::P2;
+        pressed.change = ChangeEmulatorFolder(settings, copy, chooser);
     }
-    const EmulatorCopy copy =
-        button.field == &Settings::P1Folder ? EmulatorCopy::P1 : EmulatorCopy::P2;
-    return ChangeEmulatorFolder(settings, copy, chooser);
+    pressed.boxes = answerer.Seen();
+    return pressed;
 }
 
 TEST_F(FolderActionsTest, ANewFolderIsStoredSavedAndConfirmed) {
@@ -90,15 +93,8 @@ TEST_F(FolderActionsTest, ANewFolderIsStoredSavedAndConfirmed) {
         settings_ = {downloads_, p1_, p2_, 0, 1};
         const std::wstring typed = other_.substr(0, other_.size() - 1);  // no trailing "\"
         ScriptedChooser chooser({typed});
-        std::vector<std::wstring> followed;
-        std::vector<MessageBoxInfo> boxes;
-        FolderChange change = FolderChange::Kept;
-        {
-            test::MessageBoxAnswerer answerer;
-            change = Press(button, settings_, chooser.Chooser(), &followed);
-            boxes = answerer.Seen();
-        }
-        EXPECT_EQ(change, FolderChange::Saved);
+        const Pressed pressed = Press(button, settings_, chooser.Chooser());
+        EXPECT_EQ(pressed.change, FolderChange::Saved);
         // The dialog starts at the folder set now.
         const std::wstring before = button.field == &Settings::DownloadsFolder ? downloads_
                                     : button.field == &Settings::P1Folder      ? p1_
@@ -107,12 +103,12 @@ TEST_F(FolderActionsTest, ANewFolderIsStoredSavedAndConfirmed) {
         EXPECT_EQ(chooser.Requests(), asked);
         EXPECT_EQ(settings_.*button.field, other_);
         EXPECT_EQ(test::ReadBytes(ConfigFile()), Saved(settings_));
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, L"Инфо");
-        EXPECT_EQ(boxes[0].text, button.confirmation + other_);
-        EXPECT_EQ(boxes[0].icon, 64);
+        ASSERT_EQ(pressed.boxes.size(), 1u);
+        EXPECT_EQ(pressed.boxes[0].title, L"Инфо");
+        EXPECT_EQ(pressed.boxes[0].text, button.confirmation + other_);
+        EXPECT_EQ(pressed.boxes[0].icon, 64);
         if (button.field == &Settings::DownloadsFolder) {
-            EXPECT_EQ(followed, std::vector<std::wstring>{other_});
+            EXPECT_EQ(pressed.followed, std::vector<std::wstring>{other_});
         }
     }
 }
@@ -128,13 +124,12 @@ TEST_F(FolderActionsTest, OnlyAnotherExistingFolderIsAChange) {
             SCOPED_TRACE(testing::PrintToString(answer));
             test::WriteBytes(ConfigFile(), file);
             ScriptedChooser chooser({answer});
-            std::vector<std::wstring> followed;
-            test::MessageBoxAnswerer answerer;
-            EXPECT_EQ(Press(button, settings_, chooser.Chooser(), &followed), FolderChange::Kept);
+            const Pressed pressed = Press(button, settings_, chooser.Chooser());
+            EXPECT_EQ(pressed.change, FolderChange::Kept);
             EXPECT_EQ(settings_.*button.field, current);
             EXPECT_EQ(test::ReadBytes(ConfigFile()), file);
-            EXPECT_TRUE(followed.empty());
-            EXPECT_TRUE(answerer.Seen().empty());
+            EXPECT_TRUE(pressed.followed.empty());
+            EXPECT_TRUE(pressed.boxes.empty());
         }
     }
 
@@ -160,25 +155,18 @@ TEST_F(FolderActionsTest, AFailedSaveIsReportedAndTheFolderHoldsUntilExit) {
         ASSERT_TRUE(::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_READONLY));
 
         ScriptedChooser chooser({other_});
-        std::vector<std::wstring> followed;
-        std::vector<MessageBoxInfo> boxes;
-        FolderChange change = FolderChange::Kept;
-        {
-            test::MessageBoxAnswerer answerer;
-            change = Press(button, settings_, chooser.Chooser(), &followed);
-            boxes = answerer.Seen();
-        }
+        const Pressed pressed = Press(button, settings_, chooser.Chooser());
         ASSERT_TRUE(::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_NORMAL));
 
-        EXPECT_EQ(change, FolderChange::NotSaved);
+        EXPECT_EQ(pressed.change, FolderChange::NotSaved);
         EXPECT_EQ(settings_.*button.field, other_);
         EXPECT_EQ(test::ReadBytes(ConfigFile()), old);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, L"Ошибка");
-        EXPECT_EQ(boxes[0].text, L"Не удалось сохранить настройки в файл config.ini.");
-        EXPECT_EQ(boxes[0].icon, 16);
+        ASSERT_EQ(pressed.boxes.size(), 1u);
+        EXPECT_EQ(pressed.boxes[0].title, L"Ошибка");
+        EXPECT_EQ(pressed.boxes[0].text, L"Не удалось сохранить настройки в файл config.ini.");
+        EXPECT_EQ(pressed.boxes[0].icon, 16);
         if (button.field == &Settings::DownloadsFolder) {
-            EXPECT_EQ(followed, std::vector<std::wstring>{other_});
+            EXPECT_EQ(pressed.followed, std::vector<std::wstring>{other_});
         }
     }
 }

@@ -36,11 +36,7 @@ std::string Utf8(const std::wstring& text) {
 class SettingsTest : public testing::Test {
   protected:
     void SetUp() override {
-        wchar_t buffer[MAX_PATH] = {};
-        ::GetCurrentDirectoryW(MAX_PATH, buffer);
-        oldCurrentFolder_ = buffer;
         oldProfile_ = Environment(L"USERPROFILE");
-        ASSERT_TRUE(::SetCurrentDirectoryW(work_.Path().c_str()));
 
         profile_ = work_ / L"Profile";
         downloads_ = profile_ + L"\\Downloads\\";
@@ -49,7 +45,6 @@ class SettingsTest : public testing::Test {
     }
 
     void TearDown() override {
-        ::SetCurrentDirectoryW(oldCurrentFolder_.c_str());
         ::SetEnvironmentVariableW(L"USERPROFILE", oldProfile_ ? oldProfile_->c_str() : nullptr);
     }
 
@@ -69,6 +64,7 @@ class SettingsTest : public testing::Test {
     }
 
     TempFolder work_;
+    const test::CurrentFolderScope current_{work_.Path()};
     Settings settings_;
     std::wstring profile_;
     std::wstring downloads_;
@@ -76,7 +72,6 @@ class SettingsTest : public testing::Test {
     std::wstring p2Default_ = std::wstring(kProgramFolder) + L"mednafen_p2\\";
 
   private:
-    std::wstring oldCurrentFolder_;
     std::optional<std::wstring> oldProfile_;
 };
 

@@ -46,6 +46,19 @@ TempFolder::~TempFolder() {
     RemoveTree(path_);
 }
 
+CurrentFolderScope::CurrentFolderScope(const std::wstring& folder) {
+    wchar_t buffer[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, buffer);
+    previous_ = buffer;
+    if (!::SetCurrentDirectoryW(folder.c_str()))
+        ADD_FAILURE() << "cannot make current: " << ToUtf8(folder) << " (error " << ::GetLastError()
+                      << ")";
+}
+
+CurrentFolderScope::~CurrentFolderScope() {
+    ::SetCurrentDirectoryW(previous_.c_str());
+}
+
 std::wstring TempFolder::operator/(std::wstring_view relative) const {
     return path_ + std::wstring(relative);
 }

@@ -23,6 +23,19 @@ class TempFolder {
     std::wstring path_;
 };
 
+// Makes the folder the current one for its lifetime, then the previous one again; adds a
+// test failure when the folder cannot be made current.
+class CurrentFolderScope {
+  public:
+    explicit CurrentFolderScope(const std::wstring& folder);
+    ~CurrentFolderScope();
+    CurrentFolderScope(const CurrentFolderScope&) = delete;
+    CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+
+  private:
+    std::wstring previous_;
+};
+
 // The helpers that create files add a test failure, naming the path, when they cannot.
 void WriteBytes(const std::wstring& path, std::string_view bytes);
 std::string ReadBytes(const std::wstring& path);  // "" when the file cannot be read
