@@ -16,11 +16,21 @@ FindFirstFileW/FindNextFileW listing of "*.bat") run one after the other under W
               intervals that follow, less one idle tick, is the tick that found it. Median
               of NEW_FILE_ROUNDS rounds.
 
+  arrival     at the sizes in ARRIVAL_SIZES: a lobby file is written beside the folder (same
+              volume) and renamed into it, at a random moment; the time from the rename to
+              the first instruction of the stand-in emulator it starts (timed_stand_in.exe
+              reads the clock first thing), over ARRIVALS arrivals: median, p95, max. Each
+              arrival waits for the previous one's download to be gone and two more ticks.
+  stall       the window probe runs while STALL_LAUNCHES matches launch, one after the
+              other; the longest answer is the window's longest stall while a match launches.
+
 The bare lister lists at every tick, so its idle tick is also its tick with a new file; it
 runs before and after the launcher, and its figure is the mean of the two.
 Usage: tick_bench.py <build folder>   (run by scripts/bench.sh)
 """
+import math
 import os
+import random
 import shutil
 import signal
 import statistics
@@ -33,6 +43,14 @@ TICK_SECONDS = 2.0
 IDLE_TICKS = 5
 PROBE_SECONDS = 10.0
 NEW_FILE_ROUNDS = 5
+ARRIVAL_SIZES = [int(s) for s in os.environ.get("BENCH_ARRIVAL_SIZES", "1000,200000").split(",")
+                 if s]
+ARRIVALS = int(os.environ.get("BENCH_ARRIVALS", "20"))
+STALL_LAUNCHES = 3
+LAUNCH_TIMEOUT_SECONDS = 30
+LOBBY_FILE = b"@echo off\r\nmednafen_p1.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n"
+# 100-ns units from 1601-01-01 (a FILETIME) to the Unix epoch.
+FILETIME_UNIX_EPOCH = 116444736000000000
 LAUNCHER_TITLE = "Orvane PvP Launcher"
 BARE_TITLE = "Bare lister"
 
@@ -143,12 +161,103 @@ def measure_bare(tools, folder, size, with_probe):
     return result
 
 
+def wait_for(condition, what):
+    deadline = time.monotonic() + LAUNCH_TIMEOUT_SECONDS
+    while not condition():
+        if time.monotonic() > deadline:
+            sys.exit(f"timed out waiting for {what}")
+        time.sleep(0.01)
+
+
+class Arrivals:
+    """Lobby files moved into the downloads folder in one rename, each starting the stand-in
+    emulator in the program's mednafen_p1 folder."""
+
+    def __init__(self, tools, program_folder, folder):
+        copy = os.path.join(program_folder, "mednafen_p1")
+        os.makedirs(os.path.join(copy, "games"))
+        shutil.copy(tools["stand_in"], os.path.join(copy, "mednafen_p1.exe"))
+        with open(os.path.join(copy, "games", "demo.cue"), "wb") as f:
+            f.write(b'FILE "demo.bin" BINARY\r\n')
+        self.times_path = os.path.join(copy, "mednafen_p1.exe.times.txt")
+        # Beside the folder, on the same volume, so that the move is one rename.
+        self.staging = os.path.join(tools["work"], "staging")
+        shutil.rmtree(self.staging, ignore_errors=True)
+        os.makedirs(self.staging)
+        self.folder = folder
+        self.count = 0
+        self.random = random.Random(int(os.environ.get("BENCH_SEED", "17")))
+
+    def starts(self):
+        try:
+            with open(self.times_path) as f:
+                return [int(line) for line in f.read().split()]
+        except FileNotFoundError:
+            return []
+
+    def arrive(self):
+        """One lobby file in, its emulator started and its download gone: the time from the
+        rename to the emulator's first instruction, in ms."""
+        name = f"host_arrival_{self.count:03d}.bat"
+        self.count += 1
+        staged = os.path.join(self.staging, name)
+        with open(staged, "wb") as f:
+            f.write(LOBBY_FILE)
+        before = len(self.starts())
+        arrived_ns = time.time_ns()
+        os.rename(staged, os.path.join(self.folder, name))
+        wait_for(lambda: len(self.starts()) > before, f"the start of {name}")
+        started_ns = (self.starts()[before] - FILETIME_UNIX_EPOCH) * 100
+        wait_for(lambda: not os.path.exists(os.path.join(self.folder, name)),
+                 f"the removal of {name}")
+        return (started_ns - arrived_ns) / 1e6
+
+    def quiet(self, random_phase):
+        """Two ticks, so that the launch's own changes have been listed, and a moment
+        anywhere within a tick."""
+        settle(2 * TICK_SECONDS + (self.random.uniform(0, TICK_SECONDS) if random_phase else 0))
+
+
+def nearest_rank(values, share):
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def measure_arrivals(tools, arrivals, size):
+    arrivals.quiet(True)
+    latencies = []
+    for _ in range(ARRIVALS):
+        latencies.append(arrivals.arrive())
+        arrivals.quiet(True)
+    print(f"{size} files: arrival to emulator " + ", ".join(f"{ms:.0f}" for ms in latencies) +
+          " ms", file=sys.stderr, flush=True)
+    # The window's answers while matches launch: the probe runs over all of them.
+    duration = STALL_LAUNCHES * (4 * TICK_SECONDS) + TICK_SECONDS
+    probe_run = subprocess.Popen(
+        [tools["wine_run"], tools["probe"], LAUNCHER_TITLE, str(int(duration * 1000)), "10"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    settle(TICK_SECONDS)  # the probe is running and has found the window
+    begun = time.monotonic()
+    for _ in range(STALL_LAUNCHES):
+        arrivals.arrive()
+        arrivals.quiet(False)
+    if time.monotonic() - begun > duration - TICK_SECONDS:
+        print("warning: the launches outlasted the window probe", file=sys.stderr)
+    out, err = probe_run.communicate(timeout=duration + 120)
+    fields = dict(item.split("=") for item in out.split())
+    if "max_ms" not in fields:
+        sys.exit(f"window probe failed during launches: {err.strip()}")
+    return {"median": statistics.median(latencies), "p95": nearest_rank(latencies, 0.95),
+            "max": max(latencies), "min": min(latencies), "stall": float(fields["max_ms"])}
+
+
 def measure_launcher(tools, folder, size):
     program_folder = os.path.join(tools["work"], "program")
     shutil.rmtree(program_folder, ignore_errors=True)
     os.makedirs(program_folder)
     exe = os.path.join(program_folder, "OrvanePvPLauncher.exe")
     shutil.copy(tools["launcher"], exe)
+    arrivals = Arrivals(tools, program_folder, folder)
     with open(os.path.join(program_folder, "config.ini"), "wb") as f:
         f.write(("\ufeff\r\nDownloadsFolder = " + windows_path(folder) +
                  "\\\r\nOpenBrowserOnStart = 0\r\nCheckRom = 1\r\n").encode("utf-8"))
@@ -171,12 +280,13 @@ def measure_launcher(tools, folder, size):
                 sys.exit("the launcher took a file without a role token")
             os.remove(path)
             settle(2 * TICK_SECONDS)  # the removal is a change too: let it be listed
+        print(f"{size} files: new-file ticks " + ", ".join(f"{ms:.1f}" for ms in found) + " ms",
+              file=sys.stderr, flush=True)
+        arrival = measure_arrivals(tools, arrivals, size) if size in ARRIVAL_SIZES else None
     finally:
         program.end()
-    print(f"{size} files: new-file ticks " + ", ".join(f"{ms:.1f}" for ms in found) + " ms",
-          file=sys.stderr, flush=True)
     return {"idle": idle, "server": server, "p99": p99, "max": longest,
-            "new": statistics.median(found)}
+            "new": statistics.median(found), "arrival": arrival}
 
 
 def main():
@@ -186,6 +296,7 @@ def main():
         "launcher": os.path.join(build, "app", "OrvanePvPLauncher.exe"),
         "bare": os.path.join(build, "bench", "bare_lister.exe"),
         "probe": os.path.join(build, "bench", "window_probe.exe"),
+        "stand_in": os.path.join(build, "bench", "timed_stand_in.exe"),
         "work": os.path.join(build, "bench-data"),
     }
     os.makedirs(tools["work"], exist_ok=True)
@@ -242,6 +353,19 @@ def print_table(rows):
         print(f"  {size:,} files: launcher {launcher['server']:.3f}, "
               f"bare lister {bare['server']:.3f}")
     print()
+    timed = [(size, launcher["arrival"]) for size, _, launcher in rows if launcher["arrival"]]
+    if timed:
+        print(f"From a lobby file's arrival (one rename into the folder, at a random moment) to "
+              f"the stand-in emulator's first instruction, over {ARRIVALS} arrivals; the "
+              f"window's longest answer while {STALL_LAUNCHES} matches launch (ms):")
+        print()
+        print("| files | arrival → emulator: median | p95 | max | min "
+              "| window's longest stall while a match launches |")
+        print("|---:|---:|---:|---:|---:|---:|")
+        for size, a in timed:
+            print(f"| {size:,} | {a['median']:.0f} | {a['p95']:.0f} | {a['max']:.0f} "
+                  f"| {a['min']:.0f} | {a['stall']:.0f} |")
+        print()
     idle_ok = all(l["idle"] <= 0.01 * b["idle"] for s, b, l in rows if s >= 50000)
     window_ok = all(l["p99"] <= 50 for s, b, l in rows)
     new_ok = all(l["new"] <= 1.3 * b["idle"] for s, b, l in rows)
@@ -249,6 +373,15 @@ def print_table(rows):
           f"{'met' if idle_ok else 'NOT met'}; window p99 <= 50 ms while idle: "
           f"{'met' if window_ok else 'NOT met'}; new-file tick <= 1.3 x: "
           f"{'met' if new_ok else 'NOT met'}")
+    def verdict(checks):
+        return "not measured" if not checks else "met" if all(checks) else "NOT met"
+
+    new_fast = [l["new"] <= 5 for s, b, l in rows if s == 200000]
+    arrival_ok = [a["median"] <= 600 and a["p95"] <= 700 for s, a in timed]
+    stall_ok = [a["stall"] <= 600 for s, a in timed if s == 200000]
+    print(f"Goals: new-file tick at 200,000 <= 5 ms: {verdict(new_fast)}; arrival to emulator "
+          f"median <= 600 ms and p95 <= 700 ms: {verdict(arrival_ok)}; longest stall while a "
+          f"match launches at 200,000 <= 600 ms: {verdict(stall_ok)}")
 
 
 if __name__ == "__main__":
