@@ -73,10 +73,6 @@ bool SaveSettings(const Settings& settings) {
     return CloseCurrent();
 }
 
-void ShowSaveFailure() {
-    ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
-}
-
 std::wstring DefaultDownloadsFolder() {
     const std::wstring profile = ReadEnvironment(L"USERPROFILE");
     if (profile.empty())
