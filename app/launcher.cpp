@@ -2,6 +2,7 @@
 
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/player_messages.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -9,7 +10,6 @@
 #include "lobby/downloads_watcher.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
-#include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
@@ -26,13 +26,7 @@ constexpr int kInnerHeight = 220;
 void Save(Settings& settings) {
     settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
     settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
-    // Telling the user "saved" when the file could not be written would be a lie: the
-    // values then hold only until the program ends.
-    if (SaveSettings(settings)) {
-        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
-    } else {
-        ShowSaveFailure();
-    }
+    Tell(SaveMessage(SaveSettings(settings)));
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
@@ -47,18 +41,39 @@ void Toggle(ShellState& shell) {
     }
 }
 
-// A new downloads folder is watched from what it holds now: files already lying there are
-// taken as seen, and only later ones are dispatched. The watch and the label follow before
-// the user is told, whether or not config.ini could be written.
-void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
-    (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
-        watcher.Snapshot(folder);
-        UpdateInfoLabel(shell, settings);
-    });
+void TellFolderChange(FolderChange change, FolderButton button, std::wstring_view folder) {
+    if (const std::optional<PlayerMessage> message = MessageFor(change, button, folder))
+        Tell(*message);
 }
 
-// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
-// folder actions have told the user their outcome; nothing else depends on it.
+// A new downloads folder is watched from what it holds now: files already lying there are
+// taken as seen, and only later ones are dispatched. The watch and the label follow before
+// the player is told, whether or not config.ini could be written, so that a file arriving
+// while the box is open starts once it is closed.
+void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+    const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
+    if (change != FolderChange::Kept) {
+        watcher.Snapshot(settings.DownloadsFolder);
+        UpdateInfoLabel(shell, settings);
+    }
+    TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
+}
+
+void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
+    const FolderChange change = ChangeEmulatorFolder(settings, copy, ChooseFolder);
+    TellFolderChange(change, copy == EmulatorCopy::P1 ? FolderButton::P1 : FolderButton::P2,
+                     FolderOf(settings, copy));
+}
+
+// Starts the file's match, or tells the player why not; the watcher learns what became of it.
+DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view fileName) {
+    DispatchOutcome outcome = DispatchBatchFile(settings, fileName);
+    if (const std::optional<PlayerMessage> message = MessageFor(outcome))
+        Tell(*message);
+    return outcome;
+}
+
+// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
 void OnControl(ControlId control, ShellState& shell, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
@@ -75,10 +90,10 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
             ChangeDownloads(shell, settings, watcher);
             break;
         case ControlId::P1FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P1);
             break;
         case ControlId::P2FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P2);
             break;
         case ControlId::SaveButton:
             Save(settings);
@@ -98,7 +113,7 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
-                    watcher.Scan(settings, DispatchBatchFile);
+                    watcher.Scan(settings, DispatchAndTell);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -115,14 +130,11 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
     }
 }
 
-// The toolkit and the settings file: everything that start-up may have opened.
+// The toolkit: everything that start-up may have opened.
 class Services {
   public:
     Services() { InitToolkit(); }
-    ~Services() {
-        ReleaseToolkit();
-        (void)CloseCurrent();
-    }
+    ~Services() { ReleaseToolkit(); }
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 };
@@ -138,15 +150,10 @@ int Main() {
     Settings settings;
     const LoadResult loaded =
         LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
-    if (loaded.fileUnreadable) {
-        ShowMessage(L"Ошибка настроек",
-                    L"Не удалось прочитать файл config.ini: он занят другой программой или "
-                    L"недоступен. Файл оставлен как есть; до выхода лаунчер работает с "
-                    L"настройками по умолчанию.",
-                    kMessageError);
-    }
+    if (loaded.fileUnreadable)
+        Tell(SettingsUnreadableMessage());
     if (!loaded.downloadsFolderUsable) {
-        ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
+        Tell(NoDownloadsFolderMessage());
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
@@ -156,7 +163,7 @@ int Main() {
     if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
                    kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
         // Without its window the program could never be closed: end instead of waiting.
-        ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
+        Tell(NoWindowMessage());
         return 0;
     }
     StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
