@@ -1,5 +1,6 @@
 #pragma once
 // Toolkit events and the per-thread queue that holds them.
+#include <cstddef>
 #include <deque>
 #include <optional>
 
@@ -9,11 +10,12 @@ namespace orvane {
 
 // What happened; the kinds keep the numbers they have always had.
 enum class EventKind : int {
-    None = 0,         // a window message that caused no event
-    Control = 13100,  // source: the control; detail: the notification code
-    Tray = 13102,     // source: the tray icon; detail: a TrayAction
-    Timer = 13110,    // source: the timer
-    Close = 13116,    // source: the window
+    None = 0,           // a window message that caused no event
+    Control = 13100,    // source: the control; detail: the notification code
+    Tray = 13102,       // source: the tray icon; detail: a TrayAction
+    Timer = 13110,      // source: the timer
+    Close = 13116,      // source: the window
+    Signalled = 13120,  // source: the index of the handle WaitEvent was given
 };
 
 // What the mouse did on a tray icon.
@@ -34,6 +36,7 @@ struct Event {
     [[nodiscard]] TimerId Timer() const { return static_cast<TimerId>(source); }
     [[nodiscard]] TrayIconId TrayIcon() const { return static_cast<TrayIconId>(source); }
     [[nodiscard]] TrayAction Tray() const { return static_cast<TrayAction>(detail); }
+    [[nodiscard]] std::size_t HandleIndex() const { return static_cast<std::size_t>(source); }
 
     bool operator==(const Event&) const = default;
 };

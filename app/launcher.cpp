@@ -124,6 +124,7 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 if (event.Tray() == TrayAction::LeftDown)
                     Toggle(shell);
                 break;
+            case EventKind::Signalled:  // the loop waits on no handle
             case EventKind::None:
                 break;  // a window message that caused no event
         }

@@ -238,6 +238,20 @@ HWND NewControl(ControlId id, ControlKind kind, const wchar_t* className, DWORD 
     return control;
 }
 
+// Hands one message to the Tab keys or to its window procedure, as a message loop does; the
+// event it caused, if any.
+Event Deliver(MSG& message) {
+    const HWND active = GetActiveWindow();
+    const UniqueWindow* record = active ? FindWindowRecord(active) : nullptr;
+    const HACCEL keys = record ? State().tabKeys.get() : nullptr;
+    if (!keys || !TranslateAcceleratorW(active, keys, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // The message, if it caused an event, queued it: the next call hands it out.
+    return ThreadEventQueue().Pop().value_or(Event{});
+}
+
 }  // namespace
 
 void InitToolkit() {
@@ -348,21 +362,31 @@ void SetWindowHidden(WindowId window, bool hide) {
     }
 }
 
-Event WaitEvent() {
-    if (std::optional<Event> event = ThreadEventQueue().Pop())
+Event WaitEvent(std::span<const HANDLE> handles) {
+    EventQueue& queue = ThreadEventQueue();
+    if (std::optional<Event> event = queue.Pop())
         return *event;
+    const auto count = static_cast<DWORD>(std::min(handles.size(), kMostWaitHandles));
     MSG message{};
-    if (GetMessageW(&message, nullptr, 0, 0) == -1)
-        return Event{};
-    const HWND active = GetActiveWindow();
-    const UniqueWindow* record = active ? FindWindowRecord(active) : nullptr;
-    const HACCEL keys = record ? State().tabKeys.get() : nullptr;
-    if (!keys || !TranslateAcceleratorW(active, keys, &message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    for (;;) {
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            return Deliver(message);
+        // A message sent from another thread was handled inside the peek and may have queued
+        // an event.
+        if (std::optional<Event> event = queue.Pop())
+            return *event;
+        // Returns at once while input waits, even input that an earlier peek has seen.
+        const DWORD woken = MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE,
+                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken < WAIT_OBJECT_0 + count)
+            return Event{EventKind::Signalled, static_cast<int>(woken - WAIT_OBJECT_0), 0, 0};
+        if (woken >= WAIT_ABANDONED_0 && woken < WAIT_ABANDONED_0 + count)
+            return Event{EventKind::Signalled, static_cast<int>(woken - WAIT_ABANDONED_0), 0, 0};
+        if (woken == WAIT_FAILED) {
+            // A handle that cannot be waited on: wait for a message alone rather than spin.
+            return GetMessageW(&message, nullptr, 0, 0) == -1 ? Event{} : Deliver(message);
+        }
     }
-    // The message, if it caused an event, queued it: the next call hands it out.
-    return ThreadEventQueue().Pop().value_or(Event{});
 }
 
 HWND NewLabel(ControlId id, int x, int y, int width, int height, std::wstring_view text) {

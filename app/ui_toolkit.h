@@ -4,6 +4,8 @@
 // events with a blocking wait. The logic never sees window messages.
 #include <windows.h>
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "app/event_queue.h"
@@ -33,7 +35,11 @@ void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds);
 void SetWindowHidden(WindowId window, bool hide);
 
 // The next event; an event of kind None when a window message was handled that caused none.
-[[nodiscard]] Event WaitEvent();
+// Waits on the window messages and on the handles given (at most kMostWaitHandles): one that
+// is signalled gives an event of kind Signalled with its index as source. Messages waiting
+// are handled first, so a handle that stays signalled cannot hold them up.
+inline constexpr std::size_t kMostWaitHandles = MAXIMUM_WAIT_OBJECTS - 1;
+[[nodiscard]] Event WaitEvent(std::span<const HANDLE> handles = {});
 
 HWND NewLabel(ControlId control, int x, int y, int width, int height, std::wstring_view text);
 HWND NewButton(ControlId control, int x, int y, int width, int height, std::wstring_view text);

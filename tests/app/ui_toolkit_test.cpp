@@ -186,6 +186,62 @@ TEST_F(ToolkitWindow, ATrayNoticeSentFromAnotherThreadEndsTheWait) {
     EXPECT_EQ(event.Tray(), TrayAction::LeftDown);
 }
 
+TEST_F(ToolkitWindow, ASignalledHandleEndsTheWaitWithItsIndex) {
+    UniqueKernelHandle first(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle second(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const HANDLE handles[] = {first.get(), second.get()};
+    // Set from another thread while the wait blocks, with no window message to end it.
+    std::thread setter([&] {
+        Sleep(100);
+        SetEvent(second.get());
+        // Only when the wait did not end: lets the test fail instead of hanging.
+        if (WaitForSingleObject(first.get(), 3000) == WAIT_TIMEOUT)
+            PostMessageW(window_, WM_TIMER, kEndOfBatchTimer, 0);
+    });
+    Event event;
+    do {
+        event = WaitEvent(handles);
+    } while (event.kind == EventKind::None);
+    SetEvent(first.get());
+    setter.join();
+    EXPECT_EQ(event, (Event{EventKind::Signalled, 1, 0, 0}));
+    EXPECT_EQ(event.HandleIndex(), 1u);
+}
+
+TEST_F(ToolkitWindow, WindowMessagesComeFirstAndAHandleThatStaysSignalledHoldsNoneUp) {
+    UniqueKernelHandle quiet(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle busy(CreateEventW(nullptr, TRUE, TRUE, nullptr));  // never reset
+    const HANDLE handles[] = {quiet.get(), busy.get()};
+    PostMessageW(window_, WM_TIMER, 1, 0);
+    PostClose(window_);
+    std::vector<Event> events;
+    for (int i = 0; i < 10 && events.size() < 3; ++i) {
+        if (const Event event = WaitEvent(handles); event.kind != EventKind::None)
+            events.push_back(event);
+    }
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::Timer, 1, 0, 0},
+                                          {EventKind::Close, 0, 0, 0},
+                                          {EventKind::Signalled, 1, 0, 0}}));
+
+    // A tray notice sent from another thread is handed out though the handle stays signalled.
+    std::thread shell([&] { SendMessageW(window_, kTrayNotifyMessage, 3, WM_LBUTTONDOWN); });
+    Event event;
+    const ULONGLONG end = GetTickCount64() + 3000;
+    while (event.kind != EventKind::Tray && GetTickCount64() < end)
+        event = WaitEvent(handles);
+    shell.join();
+    EXPECT_EQ(event, TrayNotice(TrayAction::LeftDown));
+}
+
+TEST(EventKinds, KeepTheirNumbers) {
+    EXPECT_EQ(static_cast<int>(EventKind::None), 0);
+    EXPECT_EQ(static_cast<int>(EventKind::Control), 13100);
+    EXPECT_EQ(static_cast<int>(EventKind::Tray), 13102);
+    EXPECT_EQ(static_cast<int>(EventKind::Timer), 13110);
+    EXPECT_EQ(static_cast<int>(EventKind::Close), 13116);
+    EXPECT_EQ(static_cast<int>(EventKind::Signalled), 13120);
+}
+
 TEST_F(ToolkitWindow, ShowingAfterHidingRestoresMinimisedAndMaximisedStates) {
     struct Case {
         const char* name;
