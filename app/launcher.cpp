@@ -16,6 +16,8 @@
 #include "settings/path_helpers.h"
 #include "settings/settings.h"
 
+#include <span>
+
 namespace orvane {
 
 namespace {
@@ -105,15 +107,36 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
     }
 }
 
+// While a new file waits to be complete, it is looked at again by name every
+// kIncompleteRecheckMs; the timer runs only then.
+void FollowWaitingFiles(const DownloadsWatcher& watcher, bool& rechecking) {
+    if (watcher.HasWaiting() == rechecking)
+        return;
+    rechecking = !rechecking;
+    if (rechecking) {
+        StartWindowTimer(WindowId::Main, TimerId::Recheck, kIncompleteRecheckMs);
+    } else {
+        StopWindowTimer(WindowId::Main, TimerId::Recheck);
+    }
+}
+
 void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+    bool rechecking = false;
     for (;;) {
-        const Event event = WaitEvent();
+        // The downloads folder's changes wake the loop as they happen, beside the window.
+        const HANDLE folderChanged = watcher.ChangeEvent();
+        const Event event = folderChanged ? WaitEvent(std::span(&folderChanged, 1)) : WaitEvent();
         switch (event.kind) {
             case EventKind::Close:
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
                     watcher.Scan(settings, DispatchAndTell);
+                else if (event.Timer() == TimerId::Recheck)
+                    watcher.CheckWaiting(settings, DispatchAndTell);
+                break;
+            case EventKind::Signalled:
+                watcher.TakeChanges(settings, DispatchAndTell);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -124,10 +147,10 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 if (event.Tray() == TrayAction::LeftDown)
                     Toggle(shell);
                 break;
-            case EventKind::Signalled:  // the loop waits on no handle
             case EventKind::None:
                 break;  // a window message that caused no event
         }
+        FollowWaitingFiles(watcher, rechecking);
     }
 }
 

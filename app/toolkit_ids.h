@@ -8,7 +8,7 @@
 namespace orvane {
 
 enum class WindowId : int { Main = 0 };
-enum class TimerId : unsigned { Scan = 1 };
+enum class TimerId : unsigned { Scan = 1, Recheck = 2 };
 enum class TrayIconId : unsigned { Launcher = 0 };
 
 enum class ControlId : int {

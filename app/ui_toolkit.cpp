@@ -337,6 +337,12 @@ void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds) {
     }
 }
 
+void StopWindowTimer(WindowId window, TimerId timer) {
+    if (const HWND handle = WindowHandle(window)) {
+        KillTimer(handle, NumberOf(timer));
+    }
+}
+
 HWND WindowHandle(WindowId window) {
     const auto found = State().windows.find(window);
     return found == State().windows.end() ? nullptr : found->second.get();

@@ -30,6 +30,7 @@ void ReleaseToolkit();
 HWND NewWindow(WindowId window, int x, int y, int innerWidth, int innerHeight,
                std::wstring_view title, unsigned options);
 void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds);
+void StopWindowTimer(WindowId window, TimerId timer);
 [[nodiscard]] HWND WindowHandle(WindowId window);
 // Show restores the window as it was: maximised, minimised or normal.
 void SetWindowHidden(WindowId window, bool hide);

@@ -1,6 +1,7 @@
 #include "lobby/downloads_watcher.h"
 
 #include <utility>
+#include <vector>
 
 #include "lobby/batch_dispatch.h"
 #include "runtime/file_services.h"
@@ -48,52 +49,120 @@ void DownloadsWatcher::TakeFolder(const std::optional<FolderStamp>& stamp) {
     folder_ = stamp;
 }
 
+void DownloadsWatcher::ReadChangesOf(std::wstring_view folder, const FolderStamp& stamp) {
+    if (reader_.Running() && folder == readPath_ && stamp.SameFolderAs(readStamp_))
+        return;
+    // Let go first: a folder the player deleted goes at once.
+    reader_.Stop();
+    readPath_.assign(folder);
+    changedStamp_.reset();
+    if (IsOnNetworkDrive(folder) || !reader_.Start(folder))
+        return;
+    // Read after the start: a name that comes or goes from now on is reported, and moves the
+    // folder's time past this one.
+    const std::optional<FolderStamp> started = ReadFolderStamp(folder);
+    if (!started || !started->SameFolderAs(stamp)) {
+        reader_.Stop();
+        return;
+    }
+    readStamp_ = *started;
+}
+
 void DownloadsWatcher::Snapshot(std::wstring_view downloadsFolder) {
     if (downloadsFolder.empty())
         return;
     seen_.clear();
     incomplete_.clear();
     folder_ = ReadFolderStamp(downloadsFolder);
-    watch_.Arm(downloadsFolder);
+    namesTrusted_ = false;
+    reader_.Stop();
+    if (folder_)
+        ReadChangesOf(downloadsFolder, *folder_);
     const ListingEnd end =
         lister_(downloadsFolder, kBatchPattern, [this](const FolderEntry& entry) {
             if (IsBatchFile(entry))
                 seen_.try_emplace(std::wstring(entry.name), tick_);
         });
-    if (end == ListingEnd::Failed)
-        watch_.Disarm();
+    namesTrusted_ = end == ListingEnd::Complete && reader_.Running();
 }
 
 void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& dispatch) {
     const std::wstring& folder = settings.DownloadsFolder;
     if (folder.empty())
         return;
-    // Asked first in any case: when the answer is yes the watch is re-armed before the
-    // listing below, so that nothing that changes while it runs goes unnoticed.
-    const bool mayHaveChanged = watch_.MayHaveChanged(folder);
-    // A file that is still being written, or that a scanner holds, may become complete
-    // without any change the platform reports (a lock released); it is looked at again.
-    if (!mayHaveChanged && incomplete_.empty())
-        return;
-    ++listings_;
-
     // A path that names no folder lists nothing and forgets nothing: should the same folder
     // come back (a drive that dropped out, a folder renamed away and back), what it held
-    // then is not new. The watch is dropped, so that the next tick lists again.
+    // then is not new. The reader lets go of it, so that a deleted folder really goes.
     const std::optional<FolderStamp> stamp = ReadFolderStamp(folder);
     if (!stamp) {
-        watch_.Disarm();
+        reader_.Stop();
+        namesTrusted_ = false;
+        ++listings_;
         return;
     }
-    TakeFolder(stamp);
+    if (namesTrusted_ && reader_.Running() && folder == readPath_ &&
+        stamp->SameFolderAs(readStamp_)) {
+        // The names the reader reported are all that changed: nothing to list.
+        if (stamp->lastWritten == readStamp_.lastWritten) {
+            changedStamp_.reset();
+        } else if (changedStamp_ && changedStamp_->lastWritten == stamp->lastWritten) {
+            // Names came or went since the reader started, and none since the last tick.
+            // Under Wine a folder deleted while the reader holds it lives on, empty, until it
+            // is let go of: the reader starts afresh now that the folder is quiet.
+            Renew(settings, *stamp, dispatch);
+        } else {
+            changedStamp_ = stamp;
+        }
+        return;
+    }
 
-    // Every name this tick lists is stamped with the tick's number; at the end the names
-    // with an older stamp are the ones that left. Most ticks list exactly the known names,
-    // and then nothing needs to be dropped.
+    ++listings_;
+    // Read from before the listing starts, so that nothing that changes while it runs goes
+    // unreported.
+    ReadChangesOf(folder, *stamp);
+    TakeFolder(stamp);
+    List(settings, dispatch);
+}
+
+void DownloadsWatcher::Renew(const Settings& settings, const FolderStamp& stamp,
+                             const DispatchFunction& dispatch) {
+    // What the reader has read still counts; after a quiet tick that is rarely anything.
+    for (int batch = 0; batch < 64 && reader_.Running() &&
+                        ::WaitForSingleObject(reader_.Event(), 0) == WAIT_OBJECT_0;
+         ++batch) {
+        TakeChanges(settings, dispatch);
+    }
+    const std::wstring folder = readPath_;
+    const std::optional<FolderStamp> before = ReadFolderStamp(folder);
+    if (!namesTrusted_ || !before || before->lastWritten != stamp.lastWritten) {
+        changedStamp_ = before;  // not quiet after all: another tick
+        return;
+    }
+    reader_.Stop();
+    changedStamp_.reset();
+    // A name that came or went between the two readers is in neither's records, but it
+    // moved the folder's time: then the next tick lists.
+    if (!reader_.Start(folder)) {
+        namesTrusted_ = false;
+        return;
+    }
+    const std::optional<FolderStamp> after = ReadFolderStamp(folder);
+    if (!after || !after->SameFolderAs(stamp) || after->lastWritten != stamp.lastWritten) {
+        namesTrusted_ = false;
+        return;
+    }
+    readStamp_ = *after;
+}
+
+void DownloadsWatcher::List(const Settings& settings, const DispatchFunction& dispatch) {
+    const std::wstring& folder = settings.DownloadsFolder;
+    // Every name this listing finds is stamped with its number; at the end the names with an
+    // older stamp are the ones that left. Most listings find exactly the known names, and
+    // then nothing needs to be dropped.
     const std::uint64_t tick = ++tick_;
     const std::size_t known = seen_.size();
     std::size_t listedAgain = 0;
-    std::unordered_map<std::wstring, int> incomplete;
+    std::unordered_map<std::wstring, unsigned long long> incomplete;
 
     std::wstring name;  // one buffer for every entry, so a known name costs no allocation
     const ListingEnd end = lister_(folder, kBatchPattern, [&](const FolderEntry& entry) {
@@ -101,47 +170,117 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
             return;
         name.assign(entry.name);
         if (const auto found = seen_.find(name); found != seen_.end()) {
-            // Known from the last listing, or handed on already in this tick: a file is
-            // never handed on twice in a tick.
+            // Known from the last listing, or handed on already in this one: a file is never
+            // handed on twice in a listing.
             if (found->second != tick) {
                 found->second = tick;
                 ++listedAgain;
             }
             return;
         }
-
-        if (IsStillBeingWritten(folder, name)) {
-            const int ticks = IncompleteTicks(name) + 1;
-            // Not recorded as seen, so the next tick looks at it again; a file that never
-            // fills up is still handed on in the end, once.
-            if (ticks < kIncompleteTickLimit) {
-                incomplete.emplace(name, ticks);
-                return;
-            }
-        }
-        // Recorded before the dispatch, which may delete the file or wait for the user.
-        const auto recorded = seen_.emplace(name, tick).first;
-        // A launch that took the download away leaves nothing behind to remember: the
-        // lobby may send the same name for the next match at any moment.
-        if (dispatch(settings, recorded->first).DownloadGone())
-            seen_.erase(recorded);
+        if (!incomplete.contains(name))
+            Consider(settings, name, tick, incomplete, dispatch);
     });
 
     if (end == ListingEnd::Failed) {
-        // Names not reached are still remembered; those reached keep their new counts.
-        watch_.Disarm();
-        for (auto& [waiting, ticks] : incomplete)
-            incomplete_.insert_or_assign(waiting, ticks);
+        // Names not reached are still remembered; those reached keep their new times.
+        namesTrusted_ = false;
+        for (auto& [waiting, since] : incomplete)
+            incomplete_.insert_or_assign(waiting, since);
         return;
     }
     if (listedAgain != known)
         std::erase_if(seen_, [tick](const auto& entry) { return entry.second != tick; });
     incomplete_ = std::move(incomplete);
+    namesTrusted_ = reader_.Running();
 }
 
-int DownloadsWatcher::IncompleteTicks(const std::wstring& fileName) const {
-    const auto found = incomplete_.find(fileName);
-    return found == incomplete_.end() ? 0 : found->second;
+void DownloadsWatcher::Apply(const Settings& settings, const FolderChanges& changes,
+                             const DispatchFunction& dispatch) {
+    const std::wstring& folder = settings.DownloadsFolder;
+    if (folder.empty())
+        return;
+    if (changes.listWholeFolder) {
+        namesTrusted_ = false;  // the next tick lists
+        return;
+    }
+    if (changes.names.empty())
+        return;
+    // The names are those of the folder the reader reads: good only while the path names it.
+    const std::optional<FolderStamp> stamp = ReadFolderStamp(folder);
+    if (folder != readPath_ || !stamp || !stamp->SameFolderAs(readStamp_)) {
+        namesTrusted_ = false;
+        return;
+    }
+    for (const NameChange& change : changes.names) {
+        if (change.kind == NameChangeKind::Removed) {
+            // Gone, as a listing without it would find: the same name coming back is new.
+            seen_.erase(change.name);
+            incomplete_.erase(change.name);
+        } else if (change.entry == EntryKind::File && HasBatExtension(change.name) &&
+                   !seen_.contains(change.name)) {
+            Consider(settings, change.name, tick_, incomplete_, dispatch);
+        }
+    }
+}
+
+void DownloadsWatcher::CheckWaiting(const Settings& settings, const DispatchFunction& dispatch) {
+    const std::wstring& folder = settings.DownloadsFolder;
+    if (incomplete_.empty() || folder.empty())
+        return;
+    // Only while the path names the folder the names belong to; else the next tick sees to it.
+    const std::optional<FolderStamp> stamp = ReadFolderStamp(folder);
+    if (!stamp || !folder_ || !stamp->SameFolderAs(*folder_))
+        return;
+    std::vector<std::wstring> names;
+    names.reserve(incomplete_.size());
+    for (const auto& [name, since] : incomplete_)
+        names.push_back(name);
+    for (const std::wstring& name : names) {
+        if (!incomplete_.contains(name))
+            continue;
+        if (PathSize(BatchPathFor(folder, name)) < 0) {
+            incomplete_.erase(name);  // gone, or a folder now: as a listing would find it
+            continue;
+        }
+        Consider(settings, name, tick_, incomplete_, dispatch);
+    }
+}
+
+void DownloadsWatcher::Consider(const Settings& settings, const std::wstring& name,
+                                std::uint64_t tick,
+                                std::unordered_map<std::wstring, unsigned long long>& waiting,
+                                const DispatchFunction& dispatch) {
+    if (IsStillBeingWritten(settings.DownloadsFolder, name)) {
+        const unsigned long long now = clock_();
+        const auto found = incomplete_.find(name);
+        const unsigned long long since = found == incomplete_.end() ? now : found->second;
+        // Not recorded as seen, so it is looked at again; a file that never fills up is
+        // still handed on in the end, once.
+        if (now - since < kIncompleteWaitMs) {
+            waiting.insert_or_assign(name, since);
+            return;
+        }
+    }
+    HandOn(settings, name, tick, dispatch);
+}
+
+void DownloadsWatcher::HandOn(const Settings& settings, const std::wstring& name,
+                              std::uint64_t tick, const DispatchFunction& dispatch) {
+    incomplete_.erase(name);
+    // Recorded before the dispatch, which may delete the file or wait for the user.
+    const auto recorded = seen_.insert_or_assign(name, tick).first;
+    // A launch that took the download away leaves nothing behind to remember: the lobby may
+    // send the same name for the next match at any moment.
+    if (dispatch(settings, recorded->first).DownloadGone())
+        seen_.erase(recorded);
+}
+
+std::optional<unsigned long long> DownloadsWatcher::WaitingSince(const std::wstring& name) const {
+    const auto found = incomplete_.find(name);
+    if (found == incomplete_.end())
+        return std::nullopt;
+    return found->second;
 }
 
 }  // namespace orvane

@@ -1,22 +1,27 @@
 #pragma once
 // Watches the downloads folder: every .bat file that appears is handed to dispatch once.
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "lobby/dispatch_outcome.h"
-#include "runtime/folder_change_watch.h"
+#include "runtime/folder_change_reader.h"
 #include "runtime/folder_listing.h"
+#include "runtime/folder_stamp.h"
 #include "settings/settings.h"
 
 namespace orvane {
 
-// A new file that is empty or held open by another program is looked at again at the
-// next tick; after this many ticks in a row it is dispatched as it is.
-inline constexpr int kIncompleteTickLimit = 5;
+// A new file that is empty or held open by another program is looked at again by name
+// about this often while it waits; after kIncompleteWaitMs it is dispatched as it is.
+inline constexpr unsigned kIncompleteRecheckMs = 250;
+inline constexpr unsigned long long kIncompleteWaitMs = 10000;
 
 // Receives the settings the tick ran with and the bare name of a new file; says what
 // became of it.
@@ -27,27 +32,56 @@ using DispatchFunction =
 using FolderLister = std::function<ListingEnd(std::wstring_view folder, std::wstring_view pattern,
                                               const EntryVisitor& visit)>;
 
+// Milliseconds from some fixed moment, as GetTickCount64 gives them; tests set the time.
+using Clock = std::function<unsigned long long()>;
+
 // True when the long name itself ends in ".bat" (any letter case). The folder listing
 // also matches "*.bat" against generated short names, so it can return "host.batch".
 [[nodiscard]] bool HasBatExtension(std::wstring_view fileName);
 
+// The folder's names come from the platform as they change (FolderChangeReader): a new file
+// is handed on as soon as the program's loop takes the change, without listing the folder.
+// The folder is listed, at a tick, only when those names cannot be trusted: at the start of
+// the watch, after records were lost or a read failed, when the path named no folder or
+// another one since the last listing, and on every tick for a network folder.
 class DownloadsWatcher {
   public:
-    DownloadsWatcher() = default;
-    explicit DownloadsWatcher(FolderLister lister) : lister_(std::move(lister)) {}
+    explicit DownloadsWatcher(FolderLister lister = ListFolder, Clock clock = ::GetTickCount64)
+        : lister_(std::move(lister)), clock_(std::move(clock)) {}
 
     // Records the .bat files now in the folder as seen, dispatching none, and forgets the
-    // files that were still incomplete. An empty folder setting changes nothing.
+    // files that were still incomplete; reads the folder's changes from now on. An empty
+    // folder setting changes nothing.
     void Snapshot(std::wstring_view downloadsFolder);
 
-    // One tick over the settings' downloads folder: dispatches every .bat file that was not
-    // in the previous listing and is complete (or has waited kIncompleteTickLimit ticks).
-    // The folder is listed only when it may have changed since the previous listing or a
-    // new file is still waiting to be complete; a tick that lists nothing changes nothing.
-    // A listing that fails or stops part-way forgets no name, and the next tick lists
-    // again. A name whose launch took its download away is forgotten at once, so that the
-    // same name arriving again is new, however soon.
+    // The timer's tick over the settings' downloads folder. Cheap while the names can be
+    // trusted: it only checks that the path still names the folder being read. Otherwise it
+    // reads the folder's changes afresh and lists it: every .bat file that was not in the
+    // previous listing is dispatched when complete (one still being written waits). A listing
+    // that fails or stops part-way forgets no name, and the next tick lists again; a path
+    // that names no folder forgets nothing, so the same folder back again holds nothing new
+    // that it held before.
     void Scan(const Settings& settings, const DispatchFunction& dispatch);
+
+    // Signalled when the folder reported changes, to be taken with TakeChanges; nullptr while
+    // nothing is read (no folder, a network folder).
+    [[nodiscard]] HANDLE ChangeEvent() const { return reader_.Event(); }
+
+    // Takes the changes the folder reported and handles them as a listing would: a .bat name
+    // that came is dispatched when new and complete, a name that went is forgotten. When
+    // records were lost, the next tick lists the folder.
+    void TakeChanges(const Settings& settings, const DispatchFunction& dispatch) {
+        Apply(settings, reader_.Take(), dispatch);
+    }
+    // TakeChanges with the changes handed in.
+    void Apply(const Settings& settings, const FolderChanges& changes,
+               const DispatchFunction& dispatch);
+
+    // Looks again, by name, at the new files still being written: each one now complete, or
+    // waiting for kIncompleteWaitMs, is dispatched. Call it every kIncompleteRecheckMs or so
+    // while HasWaiting.
+    void CheckWaiting(const Settings& settings, const DispatchFunction& dispatch);
+    [[nodiscard]] bool HasWaiting() const { return !incomplete_.empty(); }
 
     // Whether the name was in the last listing or was handed on since.
     [[nodiscard]] bool HasSeen(const std::wstring& fileName) const {
@@ -55,28 +89,53 @@ class DownloadsWatcher {
     }
     [[nodiscard]] std::size_t SeenCount() const { return seen_.size(); }
 
-    // The ticks in a row a new file has stayed incomplete; 0 when it is not waiting.
-    [[nodiscard]] int IncompleteTicks(const std::wstring& fileName) const;
+    // Since when a new file has been waiting to be complete; nothing when it is not waiting.
+    [[nodiscard]] std::optional<unsigned long long> WaitingSince(const std::wstring& name) const;
     [[nodiscard]] std::size_t IncompleteCount() const { return incomplete_.size(); }
 
-    // How many ticks listed the folder, for tests and measurements.
+    // How many ticks listed the folder (or found no folder to list), for tests and measures.
     [[nodiscard]] std::uint64_t ListingCount() const { return listings_; }
+
+    // The reader of the folder's changes; tests force a lost record through it.
+    [[nodiscard]] FolderChangeReader& ChangeReader() { return reader_; }
 
   private:
     // Which folder the remembered names belong to. Another folder in its place (deleted and
     // made again) holds nothing that was seen; the same one back again holds what it held.
     void TakeFolder(const std::optional<FolderStamp>& stamp);
+    // Reads the folder's changes from now on, unless already reading that very folder.
+    void ReadChangesOf(std::wstring_view folder, const FolderStamp& stamp);
+    // Reads afresh without missing a change, so that a folder deleted meanwhile is let go of.
+    void Renew(const Settings& settings, const FolderStamp& stamp,
+               const DispatchFunction& dispatch);
+    void List(const Settings& settings, const DispatchFunction& dispatch);
+    // A .bat name not seen before, as a listing or a change found it: dispatched when
+    // complete, else left waiting in `waiting` (since when it waits).
+    void Consider(const Settings& settings, const std::wstring& name, std::uint64_t tick,
+                  std::unordered_map<std::wstring, unsigned long long>& waiting,
+                  const DispatchFunction& dispatch);
+    void HandOn(const Settings& settings, const std::wstring& name, std::uint64_t tick,
+                const DispatchFunction& dispatch);
 
-    // The bare names of the .bat files the last listing found, each with the number of the
-    // tick that listed it last; membership is exact, case-sensitive equality.
+    // The bare names of the .bat files the last listing found or a change brought since,
+    // each with the number of the listing that saw it last; membership is exact,
+    // case-sensitive equality.
     std::unordered_map<std::wstring, std::uint64_t> seen_;
-    // New files not yet complete, with the ticks in a row they have stayed so; not in seen_.
-    std::unordered_map<std::wstring, int> incomplete_;
+    // New files not yet complete, with the time they were first found so; not in seen_.
+    std::unordered_map<std::wstring, unsigned long long> incomplete_;
     std::optional<FolderStamp> folder_;  // the folder of the last complete listing
     std::uint64_t tick_ = 0;
     std::uint64_t listings_ = 0;
-    FolderChangeWatch watch_;
-    FolderLister lister_ = ListFolder;
+
+    FolderChangeReader reader_;
+    std::wstring readPath_;  // the path the reader was started on
+    FolderStamp readStamp_;  // the folder it reads, as it was just after the start
+    bool namesTrusted_ = false;
+    // The folder's stamp at the last tick, while names have changed since the reader started.
+    std::optional<FolderStamp> changedStamp_;
+
+    FolderLister lister_;
+    Clock clock_;
 };
 
 }  // namespace orvane

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
+#include "lobby/downloads_watcher.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
@@ -336,21 +338,69 @@ TEST_F(WatcherE2eTest, FilesStillBeingWrittenAreStartedOnceWhenComplete) {
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
-TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterFiveTicks) {
+TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterTenSeconds) {
     StartLauncher();
     const ULONGLONG created = ::GetTickCount64();
     Download(L"host_empty.bat", "");
 
-    const auto box = MessageBox(7 * kTickMs);
+    const auto box = MessageBox(static_cast<int>(kIncompleteWaitMs) + 2 * kTickMs);
     ASSERT_TRUE(box.has_value());
-    // The first tick to see it comes within one interval; four more pass before it goes.
-    EXPECT_GE(::GetTickCount64() - created, 4u * kTickMs - 500);
+    // Seen at once, it waits the whole time, looked at by name, before it goes as it is.
+    EXPECT_GE(::GetTickCount64() - created, kIncompleteWaitMs - 100);
     EXPECT_EQ(box->text, L"Не удалось определить исполняемый файл в BAT.");
     PressOk(box->window);
 
     DropMarkerAndWaitForIt("sync");
     EXPECT_FALSE(MessageBox(0).has_value());
     EXPECT_TRUE(FileExists(PathOf(L"host_empty.bat")));
+}
+
+// A script moves thousands of .bat files into the folder as fast as it can, three lobby files
+// among them: more records than the platform keeps may come between two reads. Each lobby
+// file starts once, and nothing else happens.
+TEST_F(WatcherE2eTest, ThreeLobbyFilesAmongFiveThousandOthersStartOnceEach) {
+    constexpr int kOthers = 5000;
+    const std::wstring staging = root_ / L"staging\\";  // same volume: each move is a rename
+    MakeFolder(staging);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < kOthers; ++i) {
+        names.push_back(L"match_" + std::to_wstring(100000 + i) + L".bat");
+        WriteBytes(staging + names.back(), "@echo off\r\necho no role here\r\n");
+    }
+    const struct {
+        const wchar_t* name;
+        const char* executable;
+        const char* marker;
+        std::size_t at;
+    } lobbyFiles[] = {
+        {L"host_storm_first.bat", "mednafen_p1.exe", "storm-first", 0},
+        {L"join_storm_middle.bat", "mednafen_p2.exe", "storm-middle", kOthers / 2},
+        {L"host_storm_last.bat", "mednafen_p1.exe", "storm-last", kOthers + 2},
+    };
+    for (const auto& lobby : lobbyFiles) {
+        WriteBytes(staging + lobby.name, LobbyFile(lobby.executable, lobby.marker));
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(lobby.at), lobby.name);
+    }
+    StartLauncher();
+
+    for (const std::wstring& name : names)
+        ASSERT_TRUE(::MoveFileW((staging + name).c_str(), PathOf(name).c_str())) << ToUtf8(name);
+    for (const auto& lobby : lobbyFiles) {
+        EXPECT_TRUE(
+            WaitUntil([&] { return StartsWith(P1Record() + P2Record(), lobby.marker) > 0; }, 30000))
+            << lobby.marker;
+    }
+
+    DropMarkerAndWaitForIt("sync");
+    const std::string records = P1Record() + P2Record();
+    for (const auto& lobby : lobbyFiles) {
+        EXPECT_EQ(StartsWith(records, lobby.marker), 1) << lobby.marker;
+        EXPECT_FALSE(FileExists(PathOf(lobby.name))) << lobby.marker;
+    }
+    EXPECT_EQ(StartsWith(records, "\n\n"), 4);  // the three and the marker: no other start
+    EXPECT_EQ(FolderEntries(downloads_).size(), static_cast<std::size_t>(kOthers));
+    EXPECT_EQ(StandInRecord(program_ + L"cmd.exe"), "");
+    EXPECT_FALSE(MessageBox(0).has_value());
 }
 
 }  // namespace

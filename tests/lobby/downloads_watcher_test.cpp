@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/folder_change_reader.h"
 #include "runtime/unique_handles.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixtures.h"
@@ -35,8 +36,8 @@ Names PlatformListing(const std::wstring& folder, const std::wstring& pattern) {
     return names;
 }
 
-// A downloads folder of its own, a watcher on it and a tick that records what it hands on
-// instead of dispatching.
+// A downloads folder of its own, a watcher on it whose clock the test sets, and a tick that
+// records what it hands on instead of dispatching.
 class DownloadsWatcherTest : public ::testing::Test {
   protected:
     DownloadsWatcherTest() {
@@ -47,17 +48,48 @@ class DownloadsWatcherTest : public ::testing::Test {
     void Snapshot() { watcher_.Snapshot(settings_.DownloadsFolder); }
     // A tick whose dispatches end as the file's checks would fail: the file stays.
     Names Tick() { return TickEndingAs(DispatchResult::NoExecutableLine); }
-    // A tick whose dispatches all end with the result; a launch removes the download.
+    // What the program's loop does between two ticks and at a tick: the changes the folder
+    // reported are taken, the timer's tick runs and the waiting files are looked at. Every
+    // dispatch ends with the result; a launch removes the download.
     Names TickEndingAs(DispatchResult result) {
         Names dispatched;
-        watcher_.Scan(settings_, [&](const Settings& settings, std::wstring_view name) {
+        const DispatchFunction dispatch = [&](const Settings& settings, std::wstring_view name) {
             EXPECT_EQ(&settings, &settings_);
             dispatched.emplace_back(name);
             if (result == DispatchResult::Launched)
                 Remove(name);
             return DispatchOutcome{result, L"", L""};
-        });
+        };
+        TakeReported(dispatch);
+        watcher_.Scan(settings_, dispatch);
+        watcher_.CheckWaiting(settings_, dispatch);
         return dispatched;
+    }
+    // Hands the watcher every change the folder has reported so far: the records come a
+    // moment after the change, and a marker file made now is reported after all of them.
+    void TakeReported(const DispatchFunction& dispatch) {
+        FolderChangeReader& reader = watcher_.ChangeReader();
+        if (!reader.Running() ||
+            ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+        const std::wstring marker = L"sync_" + std::to_wstring(++syncs_) + L".txt";
+        WriteBytes(PathOf(marker), "x");
+        // A reader that follows a folder moved away never sees the marker: it gives up after
+        // a second without records.
+        for (ULONGLONG lastBatch = ::GetTickCount64();
+             reader.Running() && ::GetTickCount64() - lastBatch < 1000;) {
+            if (::WaitForSingleObject(reader.Event(), 50) != WAIT_OBJECT_0)
+                continue;
+            lastBatch = ::GetTickCount64();
+            const FolderChanges changes = reader.Take();
+            watcher_.Apply(settings_, changes, dispatch);
+            if (changes.listWholeFolder)
+                return;
+            for (const NameChange& change : changes.names) {
+                if (change.kind == NameChangeKind::Added && change.name == marker)
+                    return;
+            }
+        }
     }
     // The watcher has seen exactly these names.
     testing::AssertionResult Seen(std::initializer_list<const wchar_t*> names) const {
@@ -79,7 +111,9 @@ class DownloadsWatcherTest : public ::testing::Test {
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"My Downloads\\";
     Settings settings_;
-    DownloadsWatcher watcher_;
+    unsigned long long now_ = 1'000'000;  // the watcher's clock, in ms
+    DownloadsWatcher watcher_{ListFolder, [this] { return now_; }};
+    int syncs_ = 0;
 };
 
 TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
@@ -111,21 +145,40 @@ TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesO
     EXPECT_TRUE(Seen({L"x.bat", L"host_y.bat"}));
 }
 
-TEST_F(DownloadsWatcherTest, NewFilesOfOneTickAllGoInListingOrder) {
+TEST_F(DownloadsWatcherTest, NewFilesBetweenTwoTicksAllGoInTheOrderTheyCame) {
     Download(L"old.bat");
     Snapshot();
-    Download(L"host_a.bat");
     Download(L"join_b.bat");
+    Download(L"host_a.bat");
     Download(L"c.bat");
+    EXPECT_EQ(Tick(), (Names{L"join_b.bat", L"host_a.bat", L"c.bat"}));
+}
 
-    const Names listing = PlatformListing(downloads_, L"*.bat");
+// When the reported names were lost, one listing finds every new file and hands each on
+// once, in listing order; the names reported after it change nothing.
+TEST_F(DownloadsWatcherTest, LostRecordsLeadToOneListingThatHandsEachNewFileOnOnce) {
+    Download(L"old.bat");
+    Snapshot();
+    Download(L"join_b.bat");
+    Download(L"host_a.bat");
+    Download(L"readme.txt");
+    Download(L"c.bat");
+    ASSERT_EQ(::WaitForSingleObject(watcher_.ChangeEvent(), 5000), WAIT_OBJECT_0);
+    watcher_.ChangeReader().ForceOverflow();
+    const std::uint64_t listings = watcher_.ListingCount();
+
     Names expected;
-    for (const auto& name : listing) {
+    for (const auto& name : PlatformListing(downloads_, L"*.bat")) {
         if (name != L"old.bat")
             expected.push_back(name);
     }
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_EQ(Tick(), expected);
+    EXPECT_EQ(watcher_.ListingCount(), listings + 1);
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(watcher_.ListingCount(), listings + 1);
+    EXPECT_TRUE(Seen({L"old.bat", L"join_b.bat", L"host_a.bat", L"c.bat"}));
 }
 
 TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
@@ -139,22 +192,33 @@ TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
 }
 
 TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
-    // A file replaced between two ticks is new only when its name differs, if only in case.
+    // A file deleted and downloaded again between two ticks: its removal and its arrival are
+    // both reported, so it is new. A listing (after lost records) can only compare names: it
+    // takes it for new only when the name differs, if only in case.
     const struct {
         const wchar_t* before;
         const wchar_t* after;
+        bool listed;
         Names dispatched;
     } cases[] = {
-        {L"Host.bat", L"host.bat", {L"host.bat"}},
-        {L"host.bat", L"HOST.BAT", {L"HOST.BAT"}},
-        {L"host.bat", L"host.bat", {}},
+        {L"Host.bat", L"host.bat", false, {L"host.bat"}},
+        {L"host.bat", L"HOST.BAT", false, {L"HOST.BAT"}},
+        {L"host.bat", L"host.bat", false, {L"host.bat"}},
+        {L"Host.bat", L"host.bat", true, {L"host.bat"}},
+        {L"host.bat", L"HOST.BAT", true, {L"HOST.BAT"}},
+        {L"host.bat", L"host.bat", true, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after));
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after +
+                                            (c.listed ? L", listed" : L"")));
         Download(c.before);
         Snapshot();
         Remove(c.before);
         Download(c.after, "@echo off\r\nstart mednafen_p1.exe\r\n");
+        if (c.listed) {
+            ASSERT_EQ(::WaitForSingleObject(watcher_.ChangeEvent(), 5000), WAIT_OBJECT_0);
+            watcher_.ChangeReader().ForceOverflow();
+        }
         EXPECT_EQ(Tick(), c.dispatched);
         Remove(c.after);
     }
@@ -260,6 +324,7 @@ TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
     // fails when it stopped early.
     std::size_t reach = 0;
     std::uint64_t listings = 0;
+    unsigned long long now = 0;
     DownloadsWatcher watcher(
         [&](std::wstring_view folder, std::wstring_view pattern, const EntryVisitor& visit) {
             ++listings;
@@ -274,7 +339,8 @@ TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
                 visit(entry);
             });
             return stopped ? ListingEnd::Failed : end;
-        });
+        },
+        [&] { return now; });
     watcher.Snapshot(downloads_);  // the whole folder: the snapshot lists as far as it reaches
     EXPECT_EQ(watcher.SeenCount(), 0u);
     reach = 99;
@@ -288,13 +354,17 @@ TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
     const Names order = PlatformListing(downloads_, L"*.bat");
     ASSERT_EQ(order.size(), 4u);
     Names dispatched;
-    const auto tick = [&] {
-        watcher.Scan(settings_, [&](const Settings&, std::wstring_view name) {
-            dispatched.emplace_back(name);
-            return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
-        });
+    const DispatchFunction dispatch = [&](const Settings&, std::wstring_view name) {
+        dispatched.emplace_back(name);
+        return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
     };
+    const auto tick = [&] { watcher.Scan(settings_, dispatch); };
+    // The names reported are lost: the ticks list.
+    ASSERT_EQ(::WaitForSingleObject(watcher.ChangeEvent(), 5000), WAIT_OBJECT_0);
+    watcher.ChangeReader().ForceOverflow();
+    watcher.TakeChanges(settings_, dispatch);
     for (reach = 0; reach < order.size(); ++reach) {
+        now = 2000 * reach;
         SCOPED_TRACE(reach);
         const std::uint64_t before = listings;
         tick();
@@ -303,9 +373,14 @@ TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
         for (const wchar_t* name : {L"a.bat", L"b.bat", L"host_c.bat", L"d.bat"})
             EXPECT_TRUE(watcher.HasSeen(name)) << testing::PrintToString(name);
     }
-    // Counted at each listing that reached it.
-    const auto fAt = std::find(order.begin(), order.end(), L"f.bat") - order.begin();
-    EXPECT_EQ(watcher.IncompleteTicks(L"f.bat"), 3 - static_cast<int>(fAt));
+    // Waiting since the first listing that reached it.
+    const auto fAt =
+        static_cast<std::size_t>(std::find(order.begin(), order.end(), L"f.bat") - order.begin());
+    if (fAt + 1 < order.size()) {
+        EXPECT_EQ(watcher.WaitingSince(L"f.bat"), 2000 * (fAt + 1));
+    } else {
+        EXPECT_FALSE(watcher.WaitingSince(L"f.bat"));
+    }
     tick();  // whole at last: the names that left are forgotten
     EXPECT_FALSE(watcher.HasSeen(L"host_c.bat"));
     EXPECT_FALSE(watcher.HasSeen(L"d.bat"));
@@ -324,7 +399,7 @@ TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
     Snapshot();
     EXPECT_EQ(Tick(), Names{});
     EXPECT_TRUE(Seen({L"kept.bat"}));
-    EXPECT_EQ(watcher_.IncompleteTicks(L"waiting.bat"), 1);
+    EXPECT_EQ(watcher_.WaitingSince(L"waiting.bat"), now_);
 }
 
 TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken) {
@@ -334,37 +409,67 @@ TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken
     EXPECT_TRUE(Seen({}));
 
     EXPECT_EQ(Tick(), Names{});
+    Download(L"join.batch");
     Download(L"join.bat");
     EXPECT_EQ(Tick(), Names{L"join.bat"});
     EXPECT_EQ(Tick(), Names{});
 }
 
-// Ticks list the folder only when it may have changed or a new file is still waiting; what
-// is handed on stays the same.
-TEST_F(DownloadsWatcherTest, AnUnchangedFolderIsNotListedAgain) {
+// The names reported are handled as a listing would handle them.
+TEST_F(DownloadsWatcherTest, OnlyReportedFilesWithALongNameEndingInBatAreTaken) {
+    Download(L"known.bat");
+    Snapshot();
+    Download(L"host.batch");
+    MakeFolder(PathOf(L"host_folder.bat\\"));
+    Download(L"host_new.bat");
+    const auto added = [](const wchar_t* name, EntryKind entry = EntryKind::File) {
+        return NameChange{NameChangeKind::Added, name, entry};
+    };
+    Names dispatched;
+    watcher_.Apply(
+        settings_,
+        FolderChanges{false,
+                      {added(L"host.batch"), added(L"host_folder.bat", EntryKind::Folder),
+                       added(L"known.bat"), added(L"host_new.bat")}},
+        [&](const Settings&, std::wstring_view name) {
+            dispatched.emplace_back(name);
+            return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
+        });
+    EXPECT_EQ(dispatched, Names{L"host_new.bat"});
+    EXPECT_TRUE(Seen({L"known.bat", L"host_new.bat"}));
+    // A name that went is forgotten, whether or not it was known.
+    watcher_.Apply(settings_,
+                   FolderChanges{false,
+                                 {NameChange{NameChangeKind::Removed, L"known.bat"},
+                                  NameChange{NameChangeKind::Removed, L"never.bat"}}},
+                   {});
+    EXPECT_TRUE(Seen({L"host_new.bat"}));
+}
+
+// While the folder reports its names, no tick lists it: not for a new file, nor for one that
+// waits to be complete, nor to let go of the folder and read it afresh.
+TEST_F(DownloadsWatcherTest, ReportedNamesCostNoListing) {
     Download(L"old.bat");
     Snapshot();
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(watcher_.ListingCount(), 0u);
-
     Download(L"new.bat");
     EXPECT_EQ(Tick(), Names{L"new.bat"});
-    // The platform may report the change once more; then the folder is quiet again.
-    Tick();
-    const std::uint64_t listings = watcher_.ListingCount();
-    EXPECT_GE(listings, 1u);
-    ::Sleep(200);
-    for (int tick = 0; tick < 3; ++tick)
-        EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(watcher_.ListingCount(), listings);
 
-    // A file that is still empty is looked at every tick, though nothing else changes.
+    // Two quiet ticks: the reader starts afresh, without a gap.
+    const DispatchFunction none = [](const Settings&, std::wstring_view name) {
+        ADD_FAILURE() << testing::PrintToString(std::wstring(name));
+        return DispatchOutcome{};
+    };
+    watcher_.Scan(settings_, none);
+    watcher_.Scan(settings_, none);
     Download(L"late.bat", "");
-    for (std::size_t tick = 1; tick <= 3; ++tick) {
-        EXPECT_EQ(Tick(), Names{});
-        EXPECT_EQ(watcher_.ListingCount(), listings + tick);
-    }
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(watcher_.WaitingSince(L"late.bat"), now_);
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"late.bat");
+    EXPECT_EQ(Tick(), Names{L"late.bat"});
+    EXPECT_EQ(watcher_.ListingCount(), 0u);
 }
 
 TEST_F(DownloadsWatcherTest, AFolderThatCannotBeWatchedIsListedEveryTick) {
@@ -382,12 +487,17 @@ TEST_F(DownloadsWatcherTest, AFolderThatCannotBeWatchedIsListedEveryTick) {
 TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
     Snapshot();
     Download(L"host.bat", "");
-    for (int tick = 1; tick < kIncompleteTickLimit; ++tick) {
-        EXPECT_EQ(Tick(), Names{}) << "tick " << tick;
+    const unsigned long long since = now_;
+    for (const unsigned long long waited : {0ull, 250ull, 5000ull, kIncompleteWaitMs - 1}) {
+        now_ = since + waited;
+        EXPECT_EQ(Tick(), Names{}) << waited << " ms";
         EXPECT_FALSE(watcher_.HasSeen(L"host.bat"));
-        EXPECT_EQ(watcher_.IncompleteTicks(L"host.bat"), tick);
+        EXPECT_EQ(watcher_.WaitingSince(L"host.bat"), since);
+        EXPECT_TRUE(watcher_.HasWaiting());
     }
+    now_ = since + kIncompleteWaitMs;
     EXPECT_EQ(Tick(), Names{L"host.bat"});
+    EXPECT_FALSE(watcher_.HasWaiting());
     EXPECT_TRUE(watcher_.HasSeen(L"host.bat"));
     EXPECT_EQ(watcher_.IncompleteCount(), 0u);
     EXPECT_EQ(Tick(), Names{});
@@ -418,27 +528,54 @@ TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         EXPECT_EQ(Tick(), Names{});
+        now_ += 2000;
         EXPECT_EQ(Tick(), Names{});
-        EXPECT_EQ(watcher_.IncompleteTicks(L"host.bat"), 2);
+        EXPECT_EQ(watcher_.WaitingSince(L"host.bat"), now_ - 2000);
     }
     EXPECT_EQ(Tick(), Names{L"host.bat"});
     EXPECT_EQ(Tick(), Names{});
 }
 
-TEST_F(DownloadsWatcherTest, CountsOfFilesThatLeaveOrFillUpStartAfresh) {
+TEST_F(DownloadsWatcherTest, AFileThatLeavesAndComesBackWaitsAfresh) {
     Snapshot();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
+    now_ += 6000;
     EXPECT_EQ(Tick(), Names{});
     Remove(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(watcher_.IncompleteCount(), 0u);
 
-    // Empty again: it waits the full number of ticks, not what was left of the old count.
+    // Empty again: it waits the whole time, not what was left of it.
     Download(L"host.bat", "");
-    for (int tick = 1; tick < kIncompleteTickLimit; ++tick)
-        EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(Tick(), Names{});
+    now_ += kIncompleteWaitMs - 1;
+    EXPECT_EQ(Tick(), Names{});
+    now_ += 1;
     EXPECT_EQ(Tick(), Names{L"host.bat"});
+}
+
+// Under Wine a folder deleted while the launcher reads it lives on, empty, until it is let
+// go of; the launcher lets go once the folder has been quiet for a tick.
+TEST_F(DownloadsWatcherTest, ADeletedFolderIsLetGoOfAndAnotherInItsPlaceIsRead) {
+    Download(L"host_old.bat");
+    Download(L"readme.txt");
+    Snapshot();
+    RemoveTree(downloads_);
+    const DispatchFunction none = [](const Settings&, std::wstring_view name) {
+        ADD_FAILURE() << testing::PrintToString(std::wstring(name));
+        return DispatchOutcome{};
+    };
+    for (int tick = 0;
+         tick < 3 && ::GetFileAttributesW(downloads_.c_str()) != INVALID_FILE_ATTRIBUTES; ++tick)
+        watcher_.Scan(settings_, none);
+    EXPECT_EQ(::GetFileAttributesW(downloads_.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    MakeFolder(downloads_);
+    Download(L"host_old.bat");
+    EXPECT_EQ(Tick(), Names{L"host_old.bat"});
+    Download(L"join_new.bat");
+    EXPECT_EQ(Tick(), Names{L"join_new.bat"});
 }
 
 TEST_F(DownloadsWatcherTest, ASnapshotForgetsFilesThatWereWaiting) {

@@ -1,0 +1,52 @@
+#include "runtime/folder_stamp.h"
+
+#include "runtime/file_services.h"
+#include "runtime/unique_handles.h"
+
+namespace orvane {
+
+namespace {
+
+ULONGLONG Combine(DWORD high, DWORD low) {
+    return (static_cast<ULONGLONG>(high) << 32) | low;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::optional<FolderStamp> ReadFolderStamp(std::wstring_view folder) {
+    if (folder.empty())
+        return std::nullopt;
+    // Shared for deletion and renaming, and held only for the two calls: the player can
+    // still delete or rename the folder.
+    UniqueFile handle(::CreateFileW(LongPathForm(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle || !::GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return std::nullopt;
+    }
+    return FolderStamp{
+        info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow),
+        Combine(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime),
+        Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
+bool IsOnNetworkDrive(std::wstring_view folder) {
+    if (StartsWith(folder, L"\\\\?\\UNC\\"))
+        return true;
+    if (StartsWith(folder, L"\\\\?\\"))
+        folder.remove_prefix(4);
+    else if (StartsWith(folder, L"\\\\"))
+        return true;  // \\server\share, and device paths, which are no folders to watch
+    if (folder.size() < 2 || folder[1] != L':')
+        return false;
+    const wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
+    return ::GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+}  // namespace orvane
