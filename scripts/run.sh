@@ -81,9 +81,9 @@ printf '@echo off\r\nmednafen_p1.exe -connect -netplay.host 127.0.0.1 games\\dem
 echo "Dropped the lobby file $lobby_file into $(winpath "$downloads")"
 
 record=$program/mednafen_p1/mednafen_p1.exe.record.txt
-for _ in $(seq 1 60); do
+for _ in $(seq 1 600); do
     [ -s "$record" ] && break
-    sleep 0.5
+    sleep 0.05
 done
 if [ ! -s "$record" ]; then
     echo "Nothing was launched within 30 s." >&2
@@ -92,7 +92,7 @@ fi
 started=$(date +%s%N)
 { IFS= read -r command; IFS= read -r folder; } < "$record"
 echo "The emulator was started $(( (started - dropped) / 1000000 )) ms after the file arrived" \
-    "(the launcher looks every 2000 ms and waits 500 ms before the copy)."
+    "(the launcher sees it at once and waits 500 ms before the copy)."
 echo "Launched: $(winpath "$program/mednafen_p1/$lobby_file") (copied from the downloads folder, run hidden)"
 echo "  the batch file started: $command"
 echo "  working folder:         $folder"
