@@ -10,7 +10,6 @@
 #include "lobby/downloads_watcher.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
-#include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
@@ -131,14 +130,11 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
     }
 }
 
-// The toolkit and the settings file: everything that start-up may have opened.
+// The toolkit: everything that start-up may have opened.
 class Services {
   public:
     Services() { InitToolkit(); }
-    ~Services() {
-        ReleaseToolkit();
-        (void)CloseCurrent();
-    }
+    ~Services() { ReleaseToolkit(); }
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 };
