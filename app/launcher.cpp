@@ -2,6 +2,7 @@
 
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/notify_icons.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -19,12 +20,9 @@ namespace orvane {
 
 namespace {
 
-constexpr int kInnerWidth = 460;
-constexpr int kInnerHeight = 220;
-
-void Save(Settings& settings) {
-    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
-    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
+void Save(const MainWindow& window, Settings& settings) {
+    settings.OpenBrowserOnStart = window.OpenBrowserChecked() ? 1 : 0;
+    settings.CheckRom = window.CheckRomChecked() ? 1 : 0;
     // Telling the user "saved" when the file could not be written would be a lie: the
     // values then hold only until the program ends.
     if (SaveSettings(settings)) {
@@ -35,13 +33,13 @@ void Save(Settings& settings) {
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
-void Toggle(ShellState& shell) {
+void Toggle(ShellState& shell, MainWindow& window) {
     if (shell.WindowHidden) {
-        SetWindowHidden(WindowId::Main, false);
-        ::SetForegroundWindow(WindowHandle(WindowId::Main));
+        window.SetHidden(false);
+        ::SetForegroundWindow(window.Handle());
         shell.WindowHidden = false;
     } else {
-        SetWindowHidden(WindowId::Main, true);
+        window.SetHidden(true);
         shell.WindowHidden = true;
     }
 }
@@ -49,29 +47,29 @@ void Toggle(ShellState& shell) {
 // A new downloads folder is watched from what it holds now: files already lying there are
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the user is told, whether or not config.ini could be written.
-void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
     (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
         watcher.Snapshot(folder);
-        UpdateInfoLabel(shell, settings);
+        window.UpdateInfoLabel(settings);
     });
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
 // folder actions have told the user their outcome; nothing else depends on it.
-void OnControl(ControlId control, ShellState& shell, Settings& settings,
+void OnControl(ControlId control, MainWindow& window, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView(shell, settings);
+            window.ShowSettingsView(settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView(shell, settings);
+            window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(shell, settings, watcher);
+            ChangeDownloads(window, settings, watcher);
             break;
         case ControlId::P1FolderButton:
             (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
@@ -80,7 +78,7 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
             (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
             break;
         case ControlId::SaveButton:
-            Save(settings);
+            Save(window, settings);
             break;
         case ControlId::InfoLabel:
         case ControlId::OpenBrowserCheckBox:
@@ -89,7 +87,8 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
     }
 }
 
-void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
+                  DownloadsWatcher& watcher) {
     for (;;) {
         const Event event = WaitEvent();
         switch (event.kind) {
@@ -101,12 +100,12 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), shell, settings, watcher);
+                OnControl(event.Control(), window, settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
                 if (event.Tray() == TrayAction::LeftDown)
-                    Toggle(shell);
+                    Toggle(shell, window);
                 break;
             case EventKind::None:
                 break;  // a window message that caused no event
@@ -149,21 +148,20 @@ int Main() {
     DownloadsWatcher watcher;
     watcher.Snapshot(settings.DownloadsFolder);
 
-    if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
-                   kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
+    MainWindow window;
+    if (!window.Create(settings)) {
         // Without its window the program could never be closed: end instead of waiting.
         ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
         return 0;
     }
-    StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
-    const UniqueIcon trayImage = AddLauncherTrayIcon();
-    // Which view shows and whether the tray hid the window, for the rest of the run.
+    window.StartTimer(TimerId::Scan, kScanIntervalMs);
+    const UniqueIcon trayImage = AddLauncherTrayIcon(window.Handle());
+    // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
-    CreateControls(shell, settings);
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, settings, watcher);
+    RunEventLoop(shell, window, settings, watcher);
 
     RemoveTrayIcon(TrayIconId::Launcher);
     return 0;
