@@ -3,6 +3,7 @@
 #include "app/lobby_page.h"
 #include "app/main_window.h"
 #include "app/player_messages.h"
+#include "app/notify_icons.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -20,23 +21,20 @@ namespace orvane {
 
 namespace {
 
-constexpr int kInnerWidth = 460;
-constexpr int kInnerHeight = 220;
-
-void Save(Settings& settings) {
-    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
-    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
+void Save(const MainWindow& window, Settings& settings) {
+    settings.OpenBrowserOnStart = window.OpenBrowserChecked() ? 1 : 0;
+    settings.CheckRom = window.CheckRomChecked() ? 1 : 0;
     Tell(SaveMessage(SaveSettings(settings)));
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
-void Toggle(ShellState& shell) {
+void Toggle(ShellState& shell, MainWindow& window) {
     if (shell.WindowHidden) {
-        SetWindowHidden(WindowId::Main, false);
-        ::SetForegroundWindow(WindowHandle(WindowId::Main));
+        window.SetHidden(false);
+        ::SetForegroundWindow(window.Handle());
         shell.WindowHidden = false;
     } else {
-        SetWindowHidden(WindowId::Main, true);
+        window.SetHidden(true);
         shell.WindowHidden = true;
     }
 }
@@ -50,11 +48,11 @@ void TellFolderChange(FolderChange change, FolderButton button, std::wstring_vie
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the player is told, whether or not config.ini could be written, so that a file arriving
 // while the box is open starts once it is closed.
-void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
         watcher.Snapshot(settings.DownloadsFolder);
-        UpdateInfoLabel(shell, settings);
+        window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
 }
@@ -74,20 +72,20 @@ DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view file
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
-void OnControl(ControlId control, ShellState& shell, Settings& settings,
+void OnControl(ControlId control, MainWindow& window, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView(shell, settings);
+            window.ShowSettingsView(settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView(shell, settings);
+            window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(shell, settings, watcher);
+            ChangeDownloads(window, settings, watcher);
             break;
         case ControlId::P1FolderButton:
             ChangeEmulator(settings, EmulatorCopy::P1);
@@ -96,7 +94,7 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
             ChangeEmulator(settings, EmulatorCopy::P2);
             break;
         case ControlId::SaveButton:
-            Save(settings);
+            Save(window, settings);
             break;
         case ControlId::InfoLabel:
         case ControlId::OpenBrowserCheckBox:
@@ -105,7 +103,8 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
     }
 }
 
-void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
+                  DownloadsWatcher& watcher) {
     for (;;) {
         const Event event = WaitEvent();
         switch (event.kind) {
@@ -117,12 +116,12 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), shell, settings, watcher);
+                OnControl(event.Control(), window, settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
                 if (event.Tray() == TrayAction::LeftDown)
-                    Toggle(shell);
+                    Toggle(shell, window);
                 break;
             case EventKind::None:
                 break;  // a window message that caused no event
@@ -160,21 +159,20 @@ int Main() {
     DownloadsWatcher watcher;
     watcher.Snapshot(settings.DownloadsFolder);
 
-    if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
-                   kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
+    MainWindow window;
+    if (!window.Create(settings)) {
         // Without its window the program could never be closed: end instead of waiting.
         Tell(NoWindowMessage());
         return 0;
     }
-    StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
-    const UniqueIcon trayImage = AddLauncherTrayIcon();
-    // Which view shows and whether the tray hid the window, for the rest of the run.
+    window.StartTimer(TimerId::Scan, kScanIntervalMs);
+    const UniqueIcon trayImage = AddLauncherTrayIcon(window.Handle());
+    // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
-    CreateControls(shell, settings);
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, settings, watcher);
+    RunEventLoop(shell, window, settings, watcher);
 
     RemoveTrayIcon(TrayIconId::Launcher);
     return 0;

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "app/shell_state.h"
-#include "app/ui_toolkit.h"
+#include "app/notify_icons.h"
 #include "runtime/process_services.h"
 
 namespace orvane {
@@ -21,12 +21,12 @@ UniqueIcon LoadProgramIcon() {
     return UniqueIcon(extracted);
 }
 
-UniqueIcon AddLauncherTrayIcon() {
+UniqueIcon AddLauncherTrayIcon(HWND window) {
     UniqueIcon own = LoadProgramIcon();
     // The stock icon is shared: the system owns it and it is never destroyed.
     const HICON image = own ? own.get() : ::LoadIconW(nullptr, IDI_APPLICATION);
     // Without a tray icon the window still lives on the taskbar, so a refusal is not reported.
-    AddTrayIcon(TrayIconId::Launcher, WindowHandle(WindowId::Main), image);
+    AddTrayIcon(TrayIconId::Launcher, window, image);
     SetTrayTooltip(TrayIconId::Launcher, kWindowTitle);
     return own;
 }

@@ -12,6 +12,6 @@ namespace orvane {
 // Adds the launcher's tray icon to the main window with the program icon and the window
 // title as tooltip. Returns the program icon, which must outlive the tray icon; it is empty
 // when the system's shared application icon stands in.
-[[nodiscard]] UniqueIcon AddLauncherTrayIcon();
+[[nodiscard]] UniqueIcon AddLauncherTrayIcon(HWND window);
 
 }  // namespace orvane
