@@ -2,6 +2,7 @@
 
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/player_messages.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -22,13 +23,7 @@ namespace {
 void Save(const MainWindow& window, Settings& settings) {
     settings.OpenBrowserOnStart = window.OpenBrowserChecked() ? 1 : 0;
     settings.CheckRom = window.CheckRomChecked() ? 1 : 0;
-    // Telling the user "saved" when the file could not be written would be a lie: the
-    // values then hold only until the program ends.
-    if (SaveSettings(settings)) {
-        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
-    } else {
-        ShowSaveFailure();
-    }
+    Tell(SaveMessage(SaveSettings(settings)));
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
@@ -43,18 +38,39 @@ void Toggle(ShellState& shell, MainWindow& window) {
     }
 }
 
-// A new downloads folder is watched from what it holds now: files already lying there are
-// taken as seen, and only later ones are dispatched. The watch and the label follow before
-// the user is told, whether or not config.ini could be written.
-void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
-    (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
-        watcher.Snapshot(folder);
-        window.UpdateInfoLabel(settings);
-    });
+void TellFolderChange(FolderChange change, FolderButton button, std::wstring_view folder) {
+    if (const std::optional<PlayerMessage> message = MessageFor(change, button, folder))
+        Tell(*message);
 }
 
-// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
-// folder actions have told the user their outcome; nothing else depends on it.
+// A new downloads folder is watched from what it holds now: files already lying there are
+// taken as seen, and only later ones are dispatched. The watch and the label follow before
+// the player is told, whether or not config.ini could be written, so that a file arriving
+// while the box is open starts once it is closed.
+void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
+    const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
+    if (change != FolderChange::Kept) {
+        watcher.Snapshot(settings.DownloadsFolder);
+        window.UpdateInfoLabel(settings);
+    }
+    TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
+}
+
+void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
+    const FolderChange change = ChangeEmulatorFolder(settings, copy, ChooseFolder);
+    TellFolderChange(change, copy == EmulatorCopy::P1 ? FolderButton::P1 : FolderButton::P2,
+                     FolderOf(settings, copy));
+}
+
+// Starts the file's match, or tells the player why not; the watcher learns what became of it.
+DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view fileName) {
+    DispatchOutcome outcome = DispatchBatchFile(settings, fileName);
+    if (const std::optional<PlayerMessage> message = MessageFor(outcome))
+        Tell(*message);
+    return outcome;
+}
+
+// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
 void OnControl(ControlId control, MainWindow& window, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
@@ -71,10 +87,10 @@ void OnControl(ControlId control, MainWindow& window, Settings& settings,
             ChangeDownloads(window, settings, watcher);
             break;
         case ControlId::P1FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P1);
             break;
         case ControlId::P2FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P2);
             break;
         case ControlId::SaveButton:
             Save(window, settings);
@@ -95,7 +111,7 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
-                    watcher.Scan(settings, DispatchBatchFile);
+                    watcher.Scan(settings, DispatchAndTell);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -132,15 +148,10 @@ int Main() {
     Settings settings;
     const LoadResult loaded =
         LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
-    if (loaded.fileUnreadable) {
-        ShowMessage(L"Ошибка настроек",
-                    L"Не удалось прочитать файл config.ini: он занят другой программой или "
-                    L"недоступен. Файл оставлен как есть; до выхода лаунчер работает с "
-                    L"настройками по умолчанию.",
-                    kMessageError);
-    }
+    if (loaded.fileUnreadable)
+        Tell(SettingsUnreadableMessage());
     if (!loaded.downloadsFolderUsable) {
-        ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
+        Tell(NoDownloadsFolderMessage());
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
@@ -150,7 +161,7 @@ int Main() {
     MainWindow window;
     if (!window.Create(settings)) {
         // Without its window the program could never be closed: end instead of waiting.
-        ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
+        Tell(NoWindowMessage());
         return 0;
     }
     window.StartTimer(TimerId::Scan, kScanIntervalMs);

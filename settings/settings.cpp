@@ -74,10 +74,6 @@ bool SaveSettings(const Settings& settings) {
     return WritePreferenceFile(kSettingsFileName, preferences);
 }
 
-void ShowSaveFailure() {
-    ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
-}
-
 std::wstring DefaultDownloadsFolder() {
     const std::wstring profile = ReadEnvironment(L"USERPROFILE");
     if (profile.empty())

@@ -19,6 +19,7 @@ struct Settings {
 inline constexpr wchar_t kSettingsFileName[] = L"config.ini";
 inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку загрузок браузера:";
 
+// What start-up has to tell the player after the load; both may hold.
 struct LoadResult {
     bool downloadsFolderUsable = false;  // DownloadsFolder names an existing folder
     // config.ini exists but could not be read: the start values hold for this run and the
@@ -37,9 +38,6 @@ struct LoadResult {
 // Writes the five keys. False when the file could not be written; the old file then stays
 // as it was and the values hold only until the program ends.
 [[nodiscard]] bool SaveSettings(const Settings& settings);
-
-// Tells the user that config.ini could not be written; the one message for every save.
-void ShowSaveFailure();
 
 // USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
 std::wstring DefaultDownloadsFolder();
