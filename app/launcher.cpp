@@ -3,7 +3,6 @@
 #include "app/lobby_page.h"
 #include "app/main_window.h"
 #include "app/player_messages.h"
-#include "app/notify_icons.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -166,15 +165,13 @@ int Main() {
         return 0;
     }
     window.StartTimer(TimerId::Scan, kScanIntervalMs);
-    const UniqueIcon trayImage = AddLauncherTrayIcon(window.Handle());
+    const TrayIcon trayIcon(window);
     // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
     RunEventLoop(shell, window, settings, watcher);
-
-    RemoveTrayIcon(TrayIconId::Launcher);
     return 0;
 }
 

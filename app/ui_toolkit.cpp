@@ -2,7 +2,6 @@
 
 #include "app/event_queue.h"
 #include "app/message_font.h"
-#include "app/notify_icons.h"
 #include "app/tab_navigation.h"
 #include "runtime/unique_handles.h"
 
@@ -167,7 +166,6 @@ void ReleaseToolkit() {
     Toolkit& toolkit = State();
     if (!toolkit.initialised)
         return;
-    RemoveAllTrayIcons();
     if (toolkit.windowClass != 0)
         UnregisterClassW(kWindowClass, ProgramInstance());
     toolkit.windowClass = 0;
@@ -193,7 +191,8 @@ LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     EventQueue& queue = ThreadEventQueue();
     const int number = NumberOf(self->id_);
     if (message == State().taskbarCreated && message != 0) {
-        AddTrayIconsAgain();
+        if (self->taskbarCreated_)
+            self->taskbarCreated_();
         return 0;
     }
     switch (message) {

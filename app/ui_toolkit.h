@@ -4,7 +4,9 @@
 // wait. The logic never sees window messages.
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "app/event_queue.h"
 #include "app/toolkit_ids.h"
@@ -37,12 +39,17 @@ class Window {
     void StartTimer(TimerId timer, unsigned milliseconds);
     // Show restores the window as it was: maximised, minimised or normal.
     void SetHidden(bool hide);
+    // Runs when the notification area has been re-created (the shell broadcasts
+    // "TaskbarCreated") and so has forgotten the window's tray icon; an empty function
+    // removes it.
+    void OnTaskbarCreated(std::function<void()> handler) { taskbarCreated_ = std::move(handler); }
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     WindowId id_;
     UniqueWindow handle_;
+    std::function<void()> taskbarCreated_;
 };
 
 // A control in a window. The window owns it and destroys it with itself; this object only

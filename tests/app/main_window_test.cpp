@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/notify_icons.h"
 #include "app/shell_state.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
@@ -214,17 +213,54 @@ TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 
-TEST_F(MainWindowTest, AProgramFileWithoutIconsStillGetsATrayIcon) {
-    // The test program carries no icon resource, so both icon sources come up empty and the
-    // system's shared icon stands in, which nobody may destroy.
+bool LauncherTrayIconExists(HWND window) {
+    return test::TrayIconExists(window, NumberOf(TrayIconId::Launcher));
+}
+
+// The shell restarted and forgot the icon.
+void DeleteTrayIconFromOutside(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = NumberOf(TrayIconId::Launcher);
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void BroadcastTaskbarCreated(HWND window) {
+    ::SendMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+// The test program carries no icon resource, so both icon sources come up empty and the
+// system's shared icon stands in, which nobody may destroy.
+TEST_F(MainWindowTest, TheTrayIconLivesAsLongAsItsObjectEvenWithoutAProgramIcon) {
     ASSERT_TRUE(window_.Create(settings_));
-    EXPECT_FALSE(LoadProgramIcon());
-    const UniqueIcon own = AddLauncherTrayIcon(window_.Handle());
-    EXPECT_FALSE(own);
     const HWND window = window_.Handle();
-    EXPECT_TRUE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
-    RemoveTrayIcon(TrayIconId::Launcher);
-    EXPECT_FALSE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
+    EXPECT_FALSE(LoadProgramIcon());
+    {
+        const TrayIcon tray(window_);
+        EXPECT_TRUE(LauncherTrayIconExists(window));
+    }
+    EXPECT_FALSE(LauncherTrayIconExists(window));
+}
+
+TEST_F(MainWindowTest, TheTrayIconComesBackWhenTheNotificationAreaIsRecreated) {
+    ASSERT_TRUE(window_.Create(settings_));
+    const HWND window = window_.Handle();
+    {
+        const TrayIcon tray(window_);
+        ASSERT_TRUE(ThreadEventQueue().Empty());
+        for (int restart = 0; restart < 2; ++restart) {
+            DeleteTrayIconFromOutside(window);
+            ASSERT_FALSE(LauncherTrayIconExists(window));
+            BroadcastTaskbarCreated(window);
+            EXPECT_TRUE(LauncherTrayIconExists(window)) << "restart " << restart;
+        }
+        // The shell's notice is the window's business alone: the program hears nothing.
+        EXPECT_TRUE(ThreadEventQueue().Empty());
+    }
+    // A removed icon stays removed.
+    BroadcastTaskbarCreated(window);
+    EXPECT_FALSE(LauncherTrayIconExists(window));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "app/ui_toolkit.h"
 
 #include "app/event_queue.h"
-#include "app/notify_icons.h"
 #include "app/tab_navigation.h"
+#include "app/tray_icon.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/window_driver.h"
-
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -60,21 +58,6 @@ void PumpLikeAModalBox(DWORD milliseconds) {
     }
 }
 
-void DeleteTrayIconFromOutside(HWND window, UINT number) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = window;
-    data.uID = number;
-    Shell_NotifyIconW(NIM_DELETE, &data);
-}
-
-UniqueIcon MakeIcon() {
-    std::vector<BYTE> andMask(16 * 16 / 8, 0x00);
-    std::vector<BYTE> xorMask(16 * 16 / 8, 0xFF);
-    return UniqueIcon(
-        CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, andMask.data(), xorMask.data()));
-}
-
 std::vector<HWND> WindowsOfThisThread() {
     std::vector<HWND> found;
     EnumThreadWindows(
@@ -108,7 +91,6 @@ class ToolkitWindow : public ::testing::Test {
         window_ = frame_.Handle();
         TakeEvents(window_);  // whatever opening the window queued
     }
-    void TearDown() override { RemoveAllTrayIcons(); }
 
     const ToolkitInUse toolkit_;
     Window frame_{WindowId{0}};
@@ -332,63 +314,6 @@ TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
     SetKeyboardState(keys);
 }
 
-TEST_F(ToolkitWindow, TrayIconLivesFromAddUntilRemove) {
-    UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(icon);
-    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, nullptr, icon.get()));
-    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, window_, nullptr));
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
-    // Adding the same number again replaces the icon instead of failing.
-    EXPECT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-
-    RemoveTrayIcon(TrayIconId{0});
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-    ICONINFO parts{};
-    ASSERT_TRUE(GetIconInfo(icon.get(), &parts)) << "the caller's icon must survive";
-    DeleteObject(parts.hbmColor);
-    DeleteObject(parts.hbmMask);
-}
-
-TEST_F(ToolkitWindow, ABitmapBecomesTheTrayIconWithoutBeingTaken) {
-    std::vector<DWORD> pixels(16 * 16, 0xFF2080C0);
-    UniqueGdiObject bitmap(CreateBitmap(16, 16, 1, 32, pixels.data()));
-    ASSERT_TRUE(bitmap);
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{2}, window_, bitmap.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 2));
-    RemoveTrayIcon(TrayIconId{2});
-    EXPECT_FALSE(TrayIconExists(window_, 2));
-    EXPECT_EQ(GetObjectType(bitmap.get()), static_cast<DWORD>(OBJ_BITMAP));
-}
-
-TEST_F(ToolkitWindow, TrayIconComesBackWhenTheNotificationAreaIsRecreated) {
-    UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
-    DeleteTrayIconFromOutside(window_, 0);  // the shell restarted and forgot it
-    ASSERT_FALSE(TrayIconExists(window_, 0));
-
-    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
-
-    // A removed icon stays removed.
-    RemoveTrayIcon(TrayIconId{0});
-    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-}
-
-TEST_F(ToolkitWindow, TrayIconNumbersWithoutAnIconDoNothing) {
-    SetTrayTooltip(TrayIconId{9}, L"текст");
-    RemoveTrayIcon(TrayIconId{9});
-    EXPECT_TRUE(IsWindowVisible(window_));
-    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
-}
-
 TEST(Toolkit, ObjectsLeaveNoWindowNorTrayIconBehind) {
     ASSERT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
     InitToolkit();
@@ -398,12 +323,11 @@ TEST(Toolkit, ObjectsLeaveNoWindowNorTrayIconBehind) {
         ASSERT_TRUE(frame.Open(200, 100, L"Окно"));
         window = frame.Handle();
         NewButton(frame, ControlId{1}, 10, 10, 100, 30, L"Кнопка");
-        UniqueIcon icon = MakeIcon();
-        ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window, icon.get()));
-        RemoveTrayIcon(TrayIconId{0});
+        const TrayIcon tray(frame);
+        ASSERT_TRUE(TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
     }
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(TrayIconExists(window, 0));
+    EXPECT_FALSE(TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
     EXPECT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
     ReleaseToolkit();
 
@@ -414,27 +338,6 @@ TEST(Toolkit, ObjectsLeaveNoWindowNorTrayIconBehind) {
         EXPECT_TRUE(frame.Open(200, 100, L"Окно"));
     }
     ReleaseToolkit();
-}
-
-TEST(TrayTooltip, KeepsTheFirst63Units) {
-    const std::wstring sixtyThree(63, L'ж');
-    struct Case {
-        std::wstring text;
-        std::wstring shown;
-    };
-    const Case cases[] = {
-        {L"", L""},
-        {L"Orvane PvP Launcher", L"Orvane PvP Launcher"},
-        {sixtyThree, sixtyThree},
-        {sixtyThree + L"!", sixtyThree},
-        {std::wstring(500, L'x'), std::wstring(63, L'x')},
-        // A character outside the basic plane that the cut would split is left out whole.
-        {std::wstring(62, L'a') + L"\U0001F600" + L"b", std::wstring(62, L'a')},
-        {std::wstring(61, L'a') + L"\U0001F600" + L"b", std::wstring(61, L'a') + L"\U0001F600"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CutTrayTooltip(c.text), c.shown) << c.text.size();
-    }
 }
 
 TEST(TabOrder, FindsTheNextEligibleControlWrappingAround) {
