@@ -23,7 +23,7 @@ bool IsBatchFile(const FolderEntry& entry) {
 // virus scanner holds it open; read now, it would look like a lobby file without content.
 bool IsStillBeingWritten(std::wstring_view downloadsFolder, std::wstring_view fileName) {
     const std::wstring path = BatchPathFor(downloadsFolder, fileName);
-    return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
+    return PathSize(path).IsEmptyFile() || IsHeldByAnotherProgram(path);
 }
 
 }  // namespace
