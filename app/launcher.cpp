@@ -22,23 +22,20 @@ namespace orvane {
 
 namespace {
 
-constexpr int kInnerWidth = 460;
-constexpr int kInnerHeight = 220;
-
-void Save(Settings& settings) {
-    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
-    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
+void Save(const MainWindow& window, Settings& settings) {
+    settings.OpenBrowserOnStart = window.OpenBrowserChecked() ? 1 : 0;
+    settings.CheckRom = window.CheckRomChecked() ? 1 : 0;
     Tell(SaveMessage(SaveSettings(settings)));
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
-void Toggle(ShellState& shell) {
+void Toggle(ShellState& shell, MainWindow& window) {
     if (shell.WindowHidden) {
-        SetWindowHidden(WindowId::Main, false);
-        ::SetForegroundWindow(WindowHandle(WindowId::Main));
+        window.SetHidden(false);
+        ::SetForegroundWindow(window.Handle());
         shell.WindowHidden = false;
     } else {
-        SetWindowHidden(WindowId::Main, true);
+        window.SetHidden(true);
         shell.WindowHidden = true;
     }
 }
@@ -52,11 +49,11 @@ void TellFolderChange(FolderChange change, FolderButton button, std::wstring_vie
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the player is told, whether or not config.ini could be written, so that a file arriving
 // while the box is open starts once it is closed.
-void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
         watcher.Snapshot(settings.DownloadsFolder);
-        UpdateInfoLabel(shell, settings);
+        window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
 }
@@ -76,20 +73,20 @@ DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view file
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
-void OnControl(ControlId control, ShellState& shell, Settings& settings,
+void OnControl(ControlId control, MainWindow& window, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView(shell, settings);
+            window.ShowSettingsView(settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView(shell, settings);
+            window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(shell, settings, watcher);
+            ChangeDownloads(window, settings, watcher);
             break;
         case ControlId::P1FolderButton:
             ChangeEmulator(settings, EmulatorCopy::P1);
@@ -98,7 +95,7 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
             ChangeEmulator(settings, EmulatorCopy::P2);
             break;
         case ControlId::SaveButton:
-            Save(settings);
+            Save(window, settings);
             break;
         case ControlId::InfoLabel:
         case ControlId::OpenBrowserCheckBox:
@@ -109,18 +106,19 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
 
 // While a new file waits to be complete, it is looked at again by name every
 // kIncompleteRecheckMs; the timer runs only then.
-void FollowWaitingFiles(const DownloadsWatcher& watcher, bool& rechecking) {
+void FollowWaitingFiles(const DownloadsWatcher& watcher, MainWindow& window, bool& rechecking) {
     if (watcher.HasWaiting() == rechecking)
         return;
     rechecking = !rechecking;
     if (rechecking) {
-        StartWindowTimer(WindowId::Main, TimerId::Recheck, kIncompleteRecheckMs);
+        window.StartTimer(TimerId::Recheck, kIncompleteRecheckMs);
     } else {
-        StopWindowTimer(WindowId::Main, TimerId::Recheck);
+        window.StopTimer(TimerId::Recheck);
     }
 }
 
-void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
+                  DownloadsWatcher& watcher) {
     bool rechecking = false;
     for (;;) {
         // The downloads folder's changes wake the loop as they happen, beside the window.
@@ -140,17 +138,17 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), shell, settings, watcher);
+                OnControl(event.Control(), window, settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
                 if (event.Tray() == TrayAction::LeftDown)
-                    Toggle(shell);
+                    Toggle(shell, window);
                 break;
             case EventKind::None:
                 break;  // a window message that caused no event
         }
-        FollowWaitingFiles(watcher, rechecking);
+        FollowWaitingFiles(watcher, window, rechecking);
     }
 }
 
@@ -184,23 +182,20 @@ int Main() {
     DownloadsWatcher watcher;
     watcher.Snapshot(settings.DownloadsFolder);
 
-    if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
-                   kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
+    MainWindow window;
+    if (!window.Create(settings)) {
         // Without its window the program could never be closed: end instead of waiting.
         Tell(NoWindowMessage());
         return 0;
     }
-    StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
-    const UniqueIcon trayImage = AddLauncherTrayIcon();
-    // Which view shows and whether the tray hid the window, for the rest of the run.
+    window.StartTimer(TimerId::Scan, kScanIntervalMs);
+    const TrayIcon trayIcon(window);
+    // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
-    CreateControls(shell, settings);
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, settings, watcher);
-
-    RemoveTrayIcon(TrayIconId::Launcher);
+    RunEventLoop(shell, window, settings, watcher);
     return 0;
 }
 

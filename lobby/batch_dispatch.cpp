@@ -56,14 +56,14 @@ DispatchOutcome DispatchBatchFileStartingWith(const Settings& settings, std::wst
     const std::wstring& executable = outcome.executable;
     if (executable.empty())
         return ended(DispatchResult::NoExecutableLine);
-    if (PathSize(emulatorFolder + executable) <= 0)
+    if (!PathSize(emulatorFolder + executable).IsNonEmptyFile())
         return ended(DispatchResult::ExecutableMissing);
 
     if (settings.CheckRom != 0) {
         const std::wstring rom = RomFromBatch(batchPath);
         if (rom.empty())
             return ended(DispatchResult::NoRomName);
-        if (PathSize(emulatorFolder + L"games\\" + rom) <= 0)
+        if (!PathSize(emulatorFolder + L"games\\" + rom).IsNonEmptyFile())
             return ended(DispatchResult::RomMissing);
     }
 
@@ -76,7 +76,7 @@ DispatchOutcome DispatchBatchFileStartingWith(const Settings& settings, std::wst
     }
 
     // A folder that cannot be made fails the copy below, which says so.
-    if (PathSize(emulatorFolder) != kPathFolder)
+    if (!PathSize(emulatorFolder).IsFolder())
         (void)CreateFolder(emulatorFolder);
 
     Pause(kSettleMilliseconds);

@@ -24,7 +24,7 @@ bool IsBatchFile(const FolderEntry& entry) {
 // virus scanner holds it open; read now, it would look like a lobby file without content.
 bool IsStillBeingWritten(std::wstring_view downloadsFolder, std::wstring_view fileName) {
     const std::wstring path = BatchPathFor(downloadsFolder, fileName);
-    return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
+    return PathSize(path).IsEmptyFile() || IsHeldByAnotherProgram(path);
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ void DownloadsWatcher::CheckWaiting(const Settings& settings, const DispatchFunc
     for (const std::wstring& name : names) {
         if (!incomplete_.contains(name))
             continue;
-        if (PathSize(BatchPathFor(folder, name)) < 0) {
+        if (PathSize(BatchPathFor(folder, name)).kind != PathKind::File) {
             incomplete_.erase(name);  // gone, or a folder now: as a listing would find it
             continue;
         }

@@ -13,6 +13,10 @@ have wine || need+=(wine wine64)
 # Wine's own fonts: without Marlett the caption buttons show letters instead of symbols.
 [ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 have xvfb-run || need+=(xvfb xauth)
+# A window manager on the tests' virtual screen, as on a player's desktop, and xprop, which
+# tells whether one runs and reads what it knows of a window.
+have openbox || need+=(openbox)
+have xprop || need+=(x11-utils)
 have python3 || need+=(python3)
 have unzip || need+=(unzip)
 # The second compiler that checks the code (scripts/check-clang.sh).

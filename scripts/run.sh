@@ -25,6 +25,7 @@ wine_run=$build/wine-run
 exe=$build/app/OrvanePvPLauncher.exe
 
 launcher=
+window_manager=
 # Ends the launcher if it still runs, then Wine's server and its desktop helpers, before a
 # virtual screen closes under them. Safe when the launcher has already exited.
 stop_launcher() {
@@ -33,9 +34,19 @@ stop_launcher() {
         wait "$launcher" 2>/dev/null || true
     fi
     WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true
+    if [ -n "$window_manager" ]; then
+        scripts/window-manager.sh stop "$window_manager"
+        rm -f "$window_manager"
+    fi
 }
 trap stop_launcher EXIT
 trap 'exit 130' INT TERM
+
+if [ -n "${ORVANE_IN_XVFB:-}" ]; then
+    # The virtual screen gets a window manager, as a player's desktop has.
+    window_manager=$(mktemp)
+    scripts/window-manager.sh start "$window_manager"
+fi
 
 if [ $# -gt 0 ]; then
     folder=$(cd "$1" && pwd)

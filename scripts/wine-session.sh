@@ -1,13 +1,16 @@
 #!/bin/sh
-# Starts or ends the Wine session that the tests share: one persistent wineserver with
-# the desktop's helper processes already running, so that test programs started in
-# parallel never race to bring them up.
+# Starts or ends the Wine session that the tests share: a window manager on the display,
+# as players have, and one persistent wineserver with the desktop's helper processes
+# already running, so that test programs started in parallel never race to bring them up.
 # Usage: wine-session.sh start|stop PREFIX
 set -eu
 export WINEPREFIX="$2" WINEDEBUG=-all LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+wm_state=$WINEPREFIX/.window-manager.pid
 case "$1" in
 start)
+    # First, so that every window Wine makes is managed from the start.
+    "$(dirname "$0")/window-manager.sh" start "$wm_state"
     # These leave processes behind (the server, the services, the desktop process that also
     # hosts the tray): started here with their output elsewhere, so that none of them is
     # started later by a test program and holds that test's output open until the end.
@@ -19,5 +22,6 @@ start)
     ;;
 stop)
     wineserver -k || true
+    "$(dirname "$0")/window-manager.sh" stop "$wm_state"
     ;;
 esac

@@ -20,6 +20,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lobby_server import LobbyServer  # noqa: E402
 
+WINDOW_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                              "window-manager.sh")
 MATCHES = ["host_7f3a.bat", "join_7f3a.bat", "lurker_2_7f3a.bat", "host_7f3a.bat"]
 EXPECTED = {"mednafen_p1": 2, "mednafen_p2": 2}
 
@@ -82,6 +84,10 @@ def main():
     root = tempfile.mkdtemp(prefix="orvane-browser-")
     launcher = None
     failures = []
+    # A window manager on the display, as a player's desktop has (none is started when one
+    # runs already, as under the test run's Wine session).
+    window_manager = os.path.join(root, "window-manager.pid")
+    subprocess.run([WINDOW_MANAGER, "start", window_manager], check=True)
     try:
         program, downloads = lay_out(root, args.launcher, args.stand_in)
         launcher = subprocess.Popen([args.wine_run, "OrvanePvPLauncher.exe"], cwd=program,
@@ -132,6 +138,7 @@ def main():
         if launcher is not None:
             launcher.kill()
             launcher.wait()
+        subprocess.run([WINDOW_MANAGER, "stop", window_manager], check=False)
         shutil.rmtree(root, ignore_errors=True)
 
     for failure in failures:

@@ -12,6 +12,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
+#include "tests/e2e/shell_fixture.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/settings_file.h"
@@ -112,8 +113,7 @@ class FolderActionsE2eTest : public ::testing::Test {
                                    const std::wstring& folder) {
         EXPECT_EQ(box.title, L"Инфо");
         EXPECT_EQ(box.text, button.confirmation + folder);
-        // The icon of another process's box is known only when the driver can tell it.
-        EXPECT_TRUE(box.icon == 0 || box.icon == 64) << box.icon;
+        EXPECT_EQ(ShownIcon(box), 64);
     }
 
     std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {

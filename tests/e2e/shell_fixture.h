@@ -55,12 +55,9 @@ class ShellFixture {
     LauncherProcess launcher_;
 };
 
-// The icon a message box shows: the driver's answer, or else, for a box of another process
-// whose icon handle cannot be compared here, its colours as it stands on the screen (the
-// error icon is red, the information icon blue). 0 when neither is clear.
-inline int ShownIcon(const MessageBoxInfo& box) {
-    if (box.icon != 0)
-        return box.icon;
+// The colours of a message box's icon as it stands on the screen (the error icon is red,
+// the information icon blue): 16, 64, or 0 when neither is clear.
+inline int IconOnScreen(const MessageBoxInfo& box) {
     // The icon control's number differs between platforms; its style does not.
     HWND icon = nullptr;
     for (HWND child = ::GetWindow(box.window, GW_CHILD); child && !icon;
@@ -110,6 +107,18 @@ inline int ShownIcon(const MessageBoxInfo& box) {
     if (blue > 20 && blue > 4 * red)
         return 64;
     return 0;
+}
+
+// The icon a message box shows: the driver's answer, or else, for a box of another process
+// whose icon handle cannot be compared here, its colours on the screen once the box has been
+// drawn (a window manager maps a new box first and has it paint afterwards). 0 when
+// neither is clear.
+inline int ShownIcon(const MessageBoxInfo& box) {
+    if (box.icon != 0)
+        return box.icon;
+    int icon = 0;
+    WaitUntil([&] { return (icon = IconOnScreen(box)) != 0; }, 3000);
+    return icon;
 }
 
 // How many starts the stand-in recorded (each record ends with an empty line).

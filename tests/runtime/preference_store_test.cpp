@@ -301,7 +301,8 @@ TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
 }
 
 // A process of the stand-in program, started suspended so that it stays alive until it is
-// ended; or ended at once, so that its id belongs to no running process.
+// ended; or ended at once. An ended one keeps its handle until the object goes, so that its
+// id, which Wine may give to the next new process as soon as it is free, still names it.
 class ChildProcess {
   public:
     explicit ChildProcess(bool keepRunning) {
@@ -328,7 +329,6 @@ class ChildProcess {
             return;
         ::TerminateProcess(process_.get(), 0);
         ::WaitForSingleObject(process_.get(), 10000);
-        process_.reset();  // the last handle: the id is free again
     }
     UniqueKernelHandle process_;
     DWORD id_ = 0;
