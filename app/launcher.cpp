@@ -9,6 +9,7 @@
 #include "lobby/downloads_watcher.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
+#include "runtime/known_folders.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
@@ -136,8 +137,8 @@ int Main() {
 
     // The settings of this run: read at start, changed by the settings view, saved on request.
     Settings settings;
-    const LoadResult loaded =
-        LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
+    const LoadResult loaded = LoadSettings(settings, ProgramFolderOf(ProgramFileName()),
+                                           ChooseFolder, KnownDownloadsFolder);
     if (loaded.fileUnreadable) {
         ShowMessage(L"Ошибка настроек",
                     L"Не удалось прочитать файл config.ini: он занят другой программой или "
