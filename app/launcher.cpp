@@ -3,6 +3,7 @@
 #include "app/lobby_page.h"
 #include "app/main_window.h"
 #include "app/shell_state.h"
+#include "app/single_instance.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
 #include "lobby/batch_dispatch.h"
@@ -110,6 +111,9 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 if (event.Tray() == TrayAction::LeftDown)
                     Toggle(shell);
                 break;
+            case EventKind::ComeForward:
+                ComeForward(shell);
+                break;
             case EventKind::None:
                 break;  // a window message that caused no event
         }
@@ -131,6 +135,12 @@ class Services {
 }  // namespace
 
 int Main() {
+    // A second start of this program file hands over to the launcher that runs and ends,
+    // before config.ini or any folder is looked at.
+    const std::optional<InstanceClaim> instance = ClaimProgramFile(ProgramFileName());
+    if (!instance)
+        return 0;
+
     // The window, its dialogs and the shell's folder dialog all run on this thread.
     const ComApartment com;
     const Services services;

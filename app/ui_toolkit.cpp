@@ -17,7 +17,7 @@
 namespace orvane {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"OrvaneToolkitWindow";
+constexpr const wchar_t* kWindowClass = kToolkitWindowClass;
 
 // Command identifiers of the Tab / Shift+Tab accelerators.
 constexpr WORD kTabNextCommand = 0x7E01;
@@ -45,6 +45,7 @@ struct Toolkit {
     UniqueAccelerators tabKeys;
     bool windowClassRegistered = false;
     UINT taskbarCreated = 0;
+    UINT comeForward = 0;
     std::map<WindowId, UniqueWindow> windows;
     std::map<ControlId, ControlRecord> controls;
     HWND lastWindow = nullptr;  // the parent of the controls created next
@@ -130,6 +131,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     const int number = WindowNumberOf(window);
     if (message == State().taskbarCreated && message != 0) {
         AddTrayIconsAgain();
+        return 0;
+    }
+    if (message == State().comeForward && message != 0) {
+        queue.Push({EventKind::ComeForward, number, number, 0});
         return 0;
     }
     switch (message) {
@@ -240,6 +245,10 @@ HWND NewControl(ControlId id, ControlKind kind, const wchar_t* className, DWORD 
 
 }  // namespace
 
+UINT ComeForwardMessage() {
+    return RegisterWindowMessageW(L"OrvanePvPLauncher.ComeForward");
+}
+
 void InitToolkit() {
     Toolkit& toolkit = State();
     if (toolkit.initialised)
@@ -262,6 +271,7 @@ void InitToolkit() {
     toolkit.tabKeys.reset(CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 
     toolkit.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    toolkit.comeForward = ComeForwardMessage();
     ThreadEventQueue().Clear();
 }
 
@@ -282,6 +292,7 @@ void ReleaseToolkit() {
     toolkit.font = nullptr;
     toolkit.messageFont.reset();
     toolkit.taskbarCreated = 0;
+    toolkit.comeForward = 0;
     ThreadEventQueue().Clear();
     toolkit.initialised = false;
 }

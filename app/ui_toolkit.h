@@ -14,6 +14,12 @@ namespace orvane {
 // The window message with which the tray icon reports mouse actions.
 inline constexpr UINT kTrayNotifyMessage = 12501;
 
+// The class of the toolkit's windows, by which another program finds them.
+inline constexpr wchar_t kToolkitWindowClass[] = L"OrvaneToolkitWindow";
+// The message another program posts to a toolkit window to ask it to come forward; it
+// arrives as an event of kind ComeForward.
+[[nodiscard]] UINT ComeForwardMessage();
+
 // NewWindow options (a bit set).
 inline constexpr unsigned kWindowCaption = 1;      // caption with system menu
 inline constexpr unsigned kWindowMinimizeBox = 2;  // minimise button
