@@ -2,13 +2,14 @@
 # Measures what the launcher's tick costs the player, beside a bare lister, at 1,000,
 # 50,000 and 200,000 files (bench/tick_bench.py), and prints the table. About 6 minutes.
 #   scripts/bench.sh [build folder]
-# The build folder defaults to build/mingw (configured when missing). The test folders
-# are made from the Linux side in <build folder>/bench-data and kept for the next run.
+# The build folder defaults to build/ci, the test command's (configured when missing). The
+# test folders are made from the Linux side in <build folder>/bench-data and kept for the
+# next run.
 set -e
 cd "$(dirname "$0")/.."
-build=${1:-build/mingw}
+build=${1:-build/ci}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset mingw -B "$build"
+    cmake --preset ci -B "$build"
 fi
 cmake --build "$build" --target launcher bare_lister window_probe wineprefix
 if [ -z "${DISPLAY:-}" ]; then

@@ -83,7 +83,7 @@ printf '\xEF\xBB\xBF\r\nDownloadsFolder = %s\\\r\nOpenBrowserOnStart = 0\r\nChec
 echo "Demo folder: $demo"
 (cd "$program" && exec "$wine_run" OrvanePvPLauncher.exe) &
 launcher=$!
-sleep 4
+scripts/wait-for-window.sh "$launcher" "Orvane PvP Launcher" 60
 
 lobby_file=host_demo.bat
 dropped=$(date +%s%N)
@@ -92,9 +92,9 @@ printf '@echo off\r\nmednafen_p1.exe -connect -netplay.host 127.0.0.1 games\\dem
 echo "Dropped the lobby file $lobby_file into $(winpath "$downloads")"
 
 record=$program/mednafen_p1/mednafen_p1.exe.record.txt
-for _ in $(seq 1 60); do
+for _ in $(seq 1 300); do
     [ -s "$record" ] && break
-    sleep 0.5
+    sleep 0.1
 done
 if [ ! -s "$record" ]; then
     echo "Nothing was launched within 30 s." >&2

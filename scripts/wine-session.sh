@@ -14,7 +14,14 @@ start)
     # These leave processes behind (the server, the services, the desktop process that also
     # hosts the tray): started here with their output elsewhere, so that none of them is
     # started later by a test program and holds that test's output open until the end.
-    wineserver -p </dev/null >/dev/null 2>&1 || true  # one may already be running
+    # A server that is already running (the listing of the tests starts one) is ended
+    # first: it is not persistent, so it would end at the first pause of 3 s without a
+    # Windows program and take these helpers with it, and the next test would start new
+    # ones that hold its output open until the following pause (seen: a test of 0.3 s
+    # reported after 145 s).
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1
     wine cmd /c exit 0 </dev/null >/dev/null 2>&1
     if [ -n "${DISPLAY:-}" ]; then
         wine rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
