@@ -2,6 +2,7 @@
 
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/player_messages.h"
 #include "app/shell_state.h"
 #include "app/single_instance.h"
 #include "app/tray_icon.h"
@@ -11,7 +12,6 @@
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
 #include "runtime/known_folders.h"
-#include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
@@ -22,68 +22,80 @@ namespace orvane {
 
 namespace {
 
-constexpr int kInnerWidth = 460;
-constexpr int kInnerHeight = 220;
-
-void Save(Settings& settings) {
-    settings.OpenBrowserOnStart = IsChecked(ControlId::OpenBrowserCheckBox) ? 1 : 0;
-    settings.CheckRom = IsChecked(ControlId::CheckRomCheckBox) ? 1 : 0;
-    // Telling the user "saved" when the file could not be written would be a lie: the
-    // values then hold only until the program ends.
-    if (SaveSettings(settings)) {
-        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
-    } else {
-        ShowSaveFailure();
-    }
+void Save(const MainWindow& window, Settings& settings) {
+    settings.OpenBrowserOnStart = window.OpenBrowserChecked() ? 1 : 0;
+    settings.CheckRom = window.CheckRomChecked() ? 1 : 0;
+    Tell(SaveMessage(SaveSettings(settings)));
 }
 
 // A left press on the tray icon hides the window or brings it back as it was.
-void Toggle(ShellState& shell) {
+void Toggle(ShellState& shell, MainWindow& window) {
     if (shell.WindowHidden) {
-        SetWindowHidden(WindowId::Main, false);
-        ::SetForegroundWindow(WindowHandle(WindowId::Main));
+        window.SetHidden(false);
+        ::SetForegroundWindow(window.Handle());
         shell.WindowHidden = false;
     } else {
-        SetWindowHidden(WindowId::Main, true);
+        window.SetHidden(true);
         shell.WindowHidden = true;
     }
 }
 
-// A new downloads folder is watched from what it holds now: files already lying there are
-// taken as seen, and only later ones are dispatched. The watch and the label follow before
-// the user is told, whether or not config.ini could be written.
-void ChangeDownloads(const ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
-    (void)ChangeDownloadsFolder(settings, ChooseFolder, [&](const std::wstring& folder) {
-        watcher.Snapshot(folder);
-        UpdateInfoLabel(shell, settings);
-    });
+void TellFolderChange(FolderChange change, FolderButton button, std::wstring_view folder) {
+    if (const std::optional<PlayerMessage> message = MessageFor(change, button, folder))
+        Tell(*message);
 }
 
-// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed. The
-// folder actions have told the user their outcome; nothing else depends on it.
-void OnControl(ControlId control, ShellState& shell, Settings& settings,
+// A new downloads folder is watched from what it holds now: files already lying there are
+// taken as seen, and only later ones are dispatched. The watch and the label follow before
+// the player is told, whether or not config.ini could be written, so that a file arriving
+// while the box is open starts once it is closed.
+void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
+    const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
+    if (change != FolderChange::Kept) {
+        watcher.Snapshot(settings.DownloadsFolder);
+        window.UpdateInfoLabel(settings);
+    }
+    TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
+}
+
+void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
+    const FolderChange change = ChangeEmulatorFolder(settings, copy, ChooseFolder);
+    TellFolderChange(change, copy == EmulatorCopy::P1 ? FolderButton::P1 : FolderButton::P2,
+                     FolderOf(settings, copy));
+}
+
+// Starts the file's match, or tells the player why not; the watcher learns what became of it.
+DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view fileName) {
+    DispatchOutcome outcome = DispatchBatchFile(settings, fileName);
+    if (const std::optional<PlayerMessage> message = MessageFor(outcome))
+        Tell(*message);
+    return outcome;
+}
+
+// Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
+void OnControl(ControlId control, MainWindow& window, Settings& settings,
                DownloadsWatcher& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
             break;
         case ControlId::SettingsButton:
-            ShowSettingsView(shell, settings);
+            window.ShowSettingsView(settings);
             break;
         case ControlId::BackButton:
-            ShowInfoView(shell, settings);
+            window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(shell, settings, watcher);
+            ChangeDownloads(window, settings, watcher);
             break;
         case ControlId::P1FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P1, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P1);
             break;
         case ControlId::P2FolderButton:
-            (void)ChangeEmulatorFolder(settings, EmulatorCopy::P2, ChooseFolder);
+            ChangeEmulator(settings, EmulatorCopy::P2);
             break;
         case ControlId::SaveButton:
-            Save(settings);
+            Save(window, settings);
             break;
         case ControlId::InfoLabel:
         case ControlId::OpenBrowserCheckBox:
@@ -92,7 +104,8 @@ void OnControl(ControlId control, ShellState& shell, Settings& settings,
     }
 }
 
-void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watcher) {
+void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
+                  DownloadsWatcher& watcher) {
     for (;;) {
         const Event event = WaitEvent();
         switch (event.kind) {
@@ -100,19 +113,19 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
-                    watcher.Scan(settings, DispatchBatchFile);
+                    watcher.Scan(settings, DispatchAndTell);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), shell, settings, watcher);
+                OnControl(event.Control(), window, settings, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
                 if (event.Tray() == TrayAction::LeftDown)
-                    Toggle(shell);
+                    Toggle(shell, window);
                 break;
             case EventKind::ComeForward:
-                ComeForward(shell);
+                ComeForward(shell, window);
                 break;
             case EventKind::None:
                 break;  // a window message that caused no event
@@ -120,14 +133,11 @@ void RunEventLoop(ShellState& shell, Settings& settings, DownloadsWatcher& watch
     }
 }
 
-// The toolkit and the settings file: everything that start-up may have opened.
+// The toolkit: everything that start-up may have opened.
 class Services {
   public:
     Services() { InitToolkit(); }
-    ~Services() {
-        ReleaseToolkit();
-        (void)CloseCurrent();
-    }
+    ~Services() { ReleaseToolkit(); }
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 };
@@ -149,38 +159,30 @@ int Main() {
     Settings settings;
     const LoadResult loaded = LoadSettings(settings, ProgramFolderOf(ProgramFileName()),
                                            ChooseFolder, KnownDownloadsFolder);
-    if (loaded.fileUnreadable) {
-        ShowMessage(L"Ошибка настроек",
-                    L"Не удалось прочитать файл config.ini: он занят другой программой или "
-                    L"недоступен. Файл оставлен как есть; до выхода лаунчер работает с "
-                    L"настройками по умолчанию.",
-                    kMessageError);
-    }
+    if (loaded.fileUnreadable)
+        Tell(SettingsUnreadableMessage());
     if (!loaded.downloadsFolderUsable) {
-        ShowMessage(L"Ошибка", L"Не удалось определить папку загрузок.", kMessageError);
+        Tell(NoDownloadsFolderMessage());
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
     DownloadsWatcher watcher;
     watcher.Snapshot(settings.DownloadsFolder);
 
-    if (!NewWindow(WindowId::Main, 0, 0, kInnerWidth, kInnerHeight, kWindowTitle,
-                   kWindowCaption | kWindowMinimizeBox | kCenterOnScreen)) {
+    MainWindow window;
+    if (!window.Create(settings)) {
         // Without its window the program could never be closed: end instead of waiting.
-        ShowMessage(L"Ошибка", L"Не удалось открыть окно программы.", kMessageError);
+        Tell(NoWindowMessage());
         return 0;
     }
-    StartWindowTimer(WindowId::Main, TimerId::Scan, kScanIntervalMs);
-    const UniqueIcon trayImage = AddLauncherTrayIcon();
-    // Which view shows and whether the tray hid the window, for the rest of the run.
+    window.StartTimer(TimerId::Scan, kScanIntervalMs);
+    const TrayIcon trayIcon(window);
+    // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
-    CreateControls(shell, settings);
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, settings, watcher);
-
-    RemoveTrayIcon(TrayIconId::Launcher);
+    RunEventLoop(shell, window, settings, watcher);
     return 0;
 }
 

@@ -1,9 +1,8 @@
 #include "app/main_window.h"
 
-#include <cstddef>
+#include <span>
 
 #include "app/shell_state.h"
-#include "app/ui_toolkit.h"
 #include "lobby/role_tokens.h"
 #include "settings/settings.h"
 
@@ -11,48 +10,10 @@ namespace orvane {
 
 namespace {
 
-enum class ControlKind { Button, CheckBox };
-
-struct ControlLayout {
-    ControlId id;
-    ControlKind kind;
-    int x, y, width, height;
-    const wchar_t* text;
-};
-
-// Controls 1 to 9 in creation order, which is also the Tab order. The settings view's
-// check boxes and emulator folder buttons sit inside the label's rectangle, below the
-// one-line heading the label shows in that view.
-constexpr ControlLayout kControlLayout[] = {
-    {ControlId::OpenLobbyButton, ControlKind::Button, 10, 160, 200, 30, L"Открыть лобби"},
-    {ControlId::SettingsButton, ControlKind::Button, 250, 160, 200, 30, L"Настройки"},
-    {ControlId::BackButton, ControlKind::Button, 10, 170, 100, 30, L"Назад"},
-    {ControlId::DownloadsFolderButton, ControlKind::Button, 130, 170, 200, 30,
-     L"Выбрать папку загрузок"},
-    {ControlId::P1FolderButton, ControlKind::Button, 10, 120, 200, 30,
-     L"Выбрать папку mednafen_p1"},
-    {ControlId::P2FolderButton, ControlKind::Button, 250, 120, 200, 30,
-     L"Выбрать папку mednafen_p2"},
-    {ControlId::OpenBrowserCheckBox, ControlKind::CheckBox, 10, 50, 300, 20,
-     L"Открывать сайт-лобби в браузере при старте"},
-    {ControlId::CheckRomCheckBox, ControlKind::CheckBox, 10, 80, 300, 20,
-     L"Проверять наличие ROM (рекомендуется)"},
-    {ControlId::SaveButton, ControlKind::Button, 350, 170, 100, 30, L"Сохранить"},
-};
-
-constexpr ControlId kInfoViewControls[] = {ControlId::OpenLobbyButton, ControlId::SettingsButton};
-constexpr ControlId kSettingsViewControls[] = {
-    ControlId::BackButton,     ControlId::DownloadsFolderButton, ControlId::P1FolderButton,
-    ControlId::P2FolderButton, ControlId::OpenBrowserCheckBox,   ControlId::CheckRomCheckBox,
-    ControlId::SaveButton};
+constexpr int kInnerWidth = 460;
+constexpr int kInnerHeight = 220;
 
 constexpr wchar_t kSettingsHeading[] = L"Настройки программы";
-
-template <std::size_t N>
-void SetControlsHidden(const ControlId (&controls)[N], bool hide) {
-    for (const ControlId control : controls)
-        SetControlHidden(control, hide);
-}
 
 }  // namespace
 
@@ -65,47 +26,69 @@ std::wstring InfoLabelText(std::wstring_view downloadsFolder) {
     return text;
 }
 
-void UpdateInfoLabel(const ShellState& shell, const Settings& settings) {
-    if (!ControlExists(ControlId::InfoLabel))
-        return;
-    if (shell.SettingsViewShown) {
-        SetControlText(ControlId::InfoLabel, kSettingsHeading);
+bool MainWindow::Create(const Settings& settings) {
+    if (!Open(kInnerWidth, kInnerHeight, kWindowTitle))
+        return false;
+    infoLabel_ = NewLabel(*this, ControlId::InfoLabel, 10, 10, 440, 140, L"");
+    UpdateInfoLabel(settings);
+    // Controls 1 to 9 in creation order, which is also the Tab order. The settings view's
+    // check boxes and emulator folder buttons sit inside the label's rectangle, below the
+    // one-line heading the label shows in that view.
+    openLobby_ = NewButton(*this, ControlId::OpenLobbyButton, 10, 160, 200, 30, L"Открыть лобби");
+    settings_ = NewButton(*this, ControlId::SettingsButton, 250, 160, 200, 30, L"Настройки");
+    back_ = NewButton(*this, ControlId::BackButton, 10, 170, 100, 30, L"Назад");
+    downloadsFolder_ = NewButton(*this, ControlId::DownloadsFolderButton, 130, 170, 200, 30,
+                                 L"Выбрать папку загрузок");
+    p1Folder_ =
+        NewButton(*this, ControlId::P1FolderButton, 10, 120, 200, 30, L"Выбрать папку mednafen_p1");
+    p2Folder_ = NewButton(*this, ControlId::P2FolderButton, 250, 120, 200, 30,
+                          L"Выбрать папку mednafen_p2");
+    openBrowser_ = NewCheckBox(*this, ControlId::OpenBrowserCheckBox, 10, 50, 300, 20,
+                               L"Открывать сайт-лобби в браузере при старте");
+    checkRom_ = NewCheckBox(*this, ControlId::CheckRomCheckBox, 10, 80, 300, 20,
+                            L"Проверять наличие ROM (рекомендуется)");
+    save_ = NewButton(*this, ControlId::SaveButton, 350, 170, 100, 30, L"Сохранить");
+
+    openBrowser_.SetChecked(settings.OpenBrowserOnStart != 0);
+    checkRom_.SetChecked(settings.CheckRom != 0);
+    ShowView(false);
+    return true;
+}
+
+void MainWindow::UpdateInfoLabel(const Settings& settings) {
+    if (settingsViewShown_) {
+        infoLabel_.SetText(kSettingsHeading);
     } else {
-        SetControlText(ControlId::InfoLabel, InfoLabelText(settings.DownloadsFolder));
+        infoLabel_.SetText(InfoLabelText(settings.DownloadsFolder));
     }
 }
 
-void CreateControls(const ShellState& shell, const Settings& settings) {
-    NewLabel(ControlId::InfoLabel, 10, 10, 440, 140, L"");
-    UpdateInfoLabel(shell, settings);
-    for (const ControlLayout& c : kControlLayout) {
-        if (c.kind == ControlKind::CheckBox) {
-            NewCheckBox(c.id, c.x, c.y, c.width, c.height, c.text);
-        } else {
-            NewButton(c.id, c.x, c.y, c.width, c.height, c.text);
-        }
-    }
-    SetChecked(ControlId::OpenBrowserCheckBox, settings.OpenBrowserOnStart != 0);
-    SetChecked(ControlId::CheckRomCheckBox, settings.CheckRom != 0);
-    SetControlsHidden(kSettingsViewControls, true);
+void MainWindow::ShowSettingsView(const Settings& settings) {
+    if (settingsViewShown_)
+        return;
+    ShowView(true);
+    UpdateInfoLabel(settings);
 }
 
-void ShowSettingsView(ShellState& shell, const Settings& settings) {
-    if (shell.SettingsViewShown)
+void MainWindow::ShowInfoView(const Settings& settings) {
+    if (!settingsViewShown_)
         return;
-    shell.SettingsViewShown = true;
-    SetControlsHidden(kInfoViewControls, true);
-    SetControlsHidden(kSettingsViewControls, false);
-    UpdateInfoLabel(shell, settings);
+    ShowView(false);
+    UpdateInfoLabel(settings);
 }
 
-void ShowInfoView(ShellState& shell, const Settings& settings) {
-    if (!shell.SettingsViewShown)
-        return;
-    shell.SettingsViewShown = false;
-    SetControlsHidden(kSettingsViewControls, true);
-    SetControlsHidden(kInfoViewControls, false);
-    UpdateInfoLabel(shell, settings);
+// The label shows in both views. The controls of the view that goes are hidden before
+// those of the view that comes are shown.
+void MainWindow::ShowView(bool settingsView) {
+    using Controls = std::span<const Control* const>;
+    const Control* const info[] = {&openLobby_, &settings_};
+    const Control* const settings[] = {&back_,        &downloadsFolder_, &p1Folder_, &p2Folder_,
+                                       &openBrowser_, &checkRom_,        &save_};
+    settingsViewShown_ = settingsView;
+    for (const Control* control : settingsView ? Controls(info) : Controls(settings))
+        control->SetHidden(true);
+    for (const Control* control : settingsView ? Controls(settings) : Controls(info))
+        control->SetHidden(false);
 }
 
 }  // namespace orvane

@@ -5,8 +5,7 @@
 namespace orvane {
 
 struct ShellState {
-    bool WindowHidden = false;       // the program hid the window through the tray
-    bool SettingsViewShown = false;  // the settings view, else the information view
+    bool WindowHidden = false;  // the program hid the window through the tray
 };
 
 inline constexpr unsigned kScanIntervalMs = 2000;

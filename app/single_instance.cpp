@@ -167,17 +167,14 @@ std::optional<InstanceClaim> ClaimProgramFile(std::wstring_view programFile) {
     return InstanceClaim(std::move(object));
 }
 
-void ComeForward(ShellState& shell) {
-    const HWND window = WindowHandle(WindowId::Main);
-    if (!window)
-        return;
+void ComeForward(ShellState& shell, Window& window) {
     if (shell.WindowHidden) {
-        SetWindowHidden(WindowId::Main, false);
+        window.SetHidden(false);
         shell.WindowHidden = false;
     }
-    if (::IsIconic(window))
-        ::ShowWindow(window, SW_RESTORE);
-    ::SetForegroundWindow(window);
+    if (::IsIconic(window.Handle()))
+        ::ShowWindow(window.Handle(), SW_RESTORE);
+    ::SetForegroundWindow(window.Handle());
 }
 
 }  // namespace orvane

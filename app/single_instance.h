@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/shell_state.h"
+#include "app/ui_toolkit.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -34,6 +35,6 @@ class InstanceClaim {
 
 // What the running launcher does when another start asks for it: its window comes back as a
 // tray press brings it (the shell state follows), restored when minimised, in front.
-void ComeForward(ShellState& shell);
+void ComeForward(ShellState& shell, Window& window);
 
 }  // namespace orvane

@@ -2,21 +2,22 @@
 
 namespace orvane {
 
-int NextTabStop(const std::vector<bool>& eligible, int current, bool backward) {
-    const int count = static_cast<int>(eligible.size());
+std::optional<std::size_t> NextTabStop(const std::vector<bool>& eligible,
+                                       std::optional<std::size_t> current, bool backward) {
+    const std::size_t count = eligible.size();
     if (count == 0)
-        return -1;
-    // Without a focused control the search starts just outside the list, so that Tab
-    // finds the first control and Shift+Tab the last.
-    if (current < 0 || current >= count)
-        current = backward ? count : -1;
-    const int step = backward ? -1 : 1;
-    for (int i = 1; i <= count; ++i) {
-        const int index = ((current + step * i) % count + count) % count;
-        if (eligible[static_cast<std::size_t>(index)])
+        return std::nullopt;
+    // Without a focused control the search starts just before the first control (Tab) or
+    // just after the last (Shift+Tab), which wrapping around makes the last or the first.
+    std::size_t from = backward ? 0 : count - 1;
+    if (current && *current < count)
+        from = *current;
+    for (std::size_t i = 1; i <= count; ++i) {
+        const std::size_t index = backward ? (from + count - i) % count : (from + i) % count;
+        if (eligible[index])
             return index;
     }
-    return -1;
+    return std::nullopt;
 }
 
 }  // namespace orvane

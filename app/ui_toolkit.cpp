@@ -2,7 +2,6 @@
 
 #include "app/event_queue.h"
 #include "app/message_font.h"
-#include "app/notify_icons.h"
 #include "app/tab_navigation.h"
 #include "runtime/unique_handles.h"
 
@@ -10,7 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,31 +29,15 @@ struct AcceleratorTraits {
 };
 using UniqueAccelerators = UniqueHandle<AcceleratorTraits>;
 
-enum class ControlKind { Label, Button, CheckBox };
-
-struct ControlRecord {
-    HWND handle = nullptr;  // owned by its parent window, destroyed with it
-    HWND parent = nullptr;
-    ControlKind kind = ControlKind::Label;
-};
-
+// What every window of the program shares.
 struct Toolkit {
     bool initialised = false;
     UniqueGdiObject messageFont;
     HFONT font = nullptr;  // the message font, or the stock font that nobody deletes
     UniqueAccelerators tabKeys;
-    bool windowClassRegistered = false;
+    ATOM windowClass = 0;  // registered at the first window
     UINT taskbarCreated = 0;
     UINT comeForward = 0;
-    std::map<WindowId, UniqueWindow> windows;
-    std::map<ControlId, ControlRecord> controls;
-    HWND lastWindow = nullptr;  // the parent of the controls created next
-
-    // Windows still open at exit are destroyed while the records can still be looked up.
-    ~Toolkit() {
-        for (auto& entry : windows)
-            entry.second.reset();
-    }
 };
 
 Toolkit& State() {
@@ -66,21 +49,9 @@ HINSTANCE ProgramInstance() {
     return GetModuleHandleW(nullptr);
 }
 
-UniqueWindow* FindWindowRecord(HWND handle) {
-    for (auto& [id, record] : State().windows) {
-        if (record.get() == handle)
-            return &record;
-    }
-    return nullptr;
-}
-
-ControlRecord* FindControl(ControlId id) {
-    const auto found = State().controls.find(id);
-    return found == State().controls.end() ? nullptr : &found->second;
-}
-
-int WindowNumberOf(HWND window) {
-    return static_cast<int>(GetWindowLongPtrW(window, GWLP_USERDATA));
+bool IsToolkitWindow(HWND window) {
+    return window && State().windowClass != 0 &&
+           GetClassLongPtrW(window, GCW_ATOM) == static_cast<ULONG_PTR>(State().windowClass);
 }
 
 // The window's controls in tab order, which for children is their creation order.
@@ -96,17 +67,16 @@ void MoveTabFocus(HWND window, bool backward) {
     const std::vector<HWND> children = ChildrenOf(window);
     const HWND focus = GetFocus();
     std::vector<bool> eligible;
-    int current = -1;
+    std::optional<std::size_t> current;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const HWND child = children[i];
         const bool tabStop = (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0;
         eligible.push_back(tabStop && IsWindowVisible(child) && IsWindowEnabled(child));
         if (focus && (child == focus || IsChild(child, focus)))
-            current = static_cast<int>(i);
+            current = i;
     }
-    const int next = NextTabStop(eligible, current, backward);
-    if (next >= 0)
-        SetFocus(children[static_cast<std::size_t>(next)]);
+    if (const std::optional<std::size_t> next = NextTabStop(eligible, current, backward))
+        SetFocus(children[*next]);
 }
 
 std::optional<TrayAction> TrayActionOf(LPARAM mouseMessage) {
@@ -124,84 +94,22 @@ std::optional<TrayAction> TrayActionOf(LPARAM mouseMessage) {
     }
 }
 
-// Turns the messages the logic cares about into queued events; everything else is the
-// system's business.
-LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    EventQueue& queue = ThreadEventQueue();
-    const int number = WindowNumberOf(window);
-    if (message == State().taskbarCreated && message != 0) {
-        AddTrayIconsAgain();
-        return 0;
-    }
-    if (message == State().comeForward && message != 0) {
-        queue.Push({EventKind::ComeForward, number, number, 0});
-        return 0;
-    }
-    switch (message) {
-        case WM_NCCREATE: {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            if (const auto* created = static_cast<const int*>(create->lpCreateParams)) {
-                SetWindowLongPtrW(window, GWLP_USERDATA, *created);
-            }
-            break;
-        }
-        case WM_COMMAND:
-            if (lParam != 0) {
-                const auto control =
-                    static_cast<int>(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_ID));
-                queue.Push({EventKind::Control, control, number, HIWORD(wParam)});
-                return 0;
-            }
-            if (HIWORD(wParam) == 1 &&
-                (LOWORD(wParam) == kTabNextCommand || LOWORD(wParam) == kTabPreviousCommand)) {
-                MoveTabFocus(window, LOWORD(wParam) == kTabPreviousCommand);
-                return 0;
-            }
-            break;
-        case WM_TIMER:
-            queue.Push({EventKind::Timer, static_cast<int>(wParam), number, 0});
-            return 0;
-        case WM_CLOSE:
-            queue.Push({EventKind::Close, number, number, 0});
-            return 0;
-        case kTrayNotifyMessage:
-            if (const std::optional<TrayAction> action = TrayActionOf(lParam)) {
-                queue.Push(
-                    {EventKind::Tray, static_cast<int>(wParam), number, static_cast<int>(*action)});
-            }
-            // A notice sent from the shell is handled inside GetMessageW without ending
-            // it; the posted message lets the waiting thread return and take the event.
-            PostMessageW(window, WM_NULL, 0, 0);
-            return 0;
-        case WM_NCDESTROY:
-            // Destroyed by someone else: forget the handle so that it is never reused.
-            if (UniqueWindow* record = FindWindowRecord(window))
-                (void)record->release();
-            std::erase_if(State().controls,
-                          [window](const auto& entry) { return entry.second.parent == window; });
-            if (State().lastWindow == window)
-                State().lastWindow = nullptr;
-            break;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool RegisterWindowClass() {
+bool RegisterWindowClass(WNDPROC procedure) {
     Toolkit& toolkit = State();
-    if (toolkit.windowClassRegistered)
+    if (toolkit.windowClass != 0)
         return true;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = ProgramInstance();
     // A shared icon from the resources: the system owns it, nobody destroys it.
     windowClass.hIcon = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(1));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
-    toolkit.windowClassRegistered = RegisterClassExW(&windowClass) != 0;
-    return toolkit.windowClassRegistered;
+    toolkit.windowClass = RegisterClassExW(&windowClass);
+    return toolkit.windowClass != 0;
 }
 
 void CenterOnPrimaryScreen(HWND window) {
@@ -215,31 +123,16 @@ void CenterOnPrimaryScreen(HWND window) {
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void DestroyWindowRecord(WindowId id) {
-    const auto found = State().windows.find(id);
-    if (found == State().windows.end())
-        return;
-    found->second.reset();  // its controls go with it (WM_NCDESTROY above)
-    State().windows.erase(found);
-}
-
-HWND NewControl(ControlId id, ControlKind kind, const wchar_t* className, DWORD style, int x, int y,
-                int width, int height, std::wstring_view text) {
-    Toolkit& toolkit = State();
-    if (!toolkit.lastWindow)
+HWND NewControl(const Window& window, ControlId id, const wchar_t* className, DWORD style, int x,
+                int y, int width, int height, std::wstring_view text) {
+    if (!window.Handle())
         return nullptr;
-    if (ControlRecord* old = FindControl(id)) {
-        DestroyWindow(old->handle);
-        toolkit.controls.erase(id);
-    }
     const std::wstring caption(text);
     const HWND control = CreateWindowExW(
-        0, className, caption.c_str(), style, x, y, width, height, toolkit.lastWindow,
+        0, className, caption.c_str(), style, x, y, width, height, window.Handle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(NumberOf(id))), ProgramInstance(), nullptr);
-    if (!control)
-        return nullptr;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(toolkit.font), TRUE);
-    toolkit.controls[id] = ControlRecord{control, toolkit.lastWindow, kind};
+    if (control)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(State().font), TRUE);
     return control;
 }
 
@@ -279,15 +172,9 @@ void ReleaseToolkit() {
     Toolkit& toolkit = State();
     if (!toolkit.initialised)
         return;
-    // The icons first, while the windows they report to still exist.
-    RemoveAllTrayIcons();
-    while (!toolkit.windows.empty())
-        DestroyWindowRecord(toolkit.windows.begin()->first);
-    toolkit.controls.clear();
-    toolkit.lastWindow = nullptr;
-    if (toolkit.windowClassRegistered)
+    if (toolkit.windowClass != 0)
         UnregisterClassW(kWindowClass, ProgramInstance());
-    toolkit.windowClassRegistered = false;
+    toolkit.windowClass = 0;
     toolkit.tabKeys.reset();
     toolkit.font = nullptr;
     toolkit.messageFont.reset();
@@ -297,50 +184,101 @@ void ReleaseToolkit() {
     toolkit.initialised = false;
 }
 
-HWND NewWindow(WindowId id, int x, int y, int innerWidth, int innerHeight, std::wstring_view title,
-               unsigned options) {
-    DestroyWindowRecord(id);
-    if (!RegisterWindowClass())
-        return nullptr;
+// Turns the messages the logic cares about into queued events; everything else is the
+// system's business.
+LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    EventQueue& queue = ThreadEventQueue();
+    const int number = NumberOf(self->id_);
+    if (message == State().taskbarCreated && message != 0) {
+        if (self->taskbarCreated_)
+            self->taskbarCreated_();
+        return 0;
+    }
+    if (message == State().comeForward && message != 0) {
+        queue.Push({EventKind::ComeForward, number, number, 0});
+        return 0;
+    }
+    switch (message) {
+        case WM_COMMAND:
+            if (lParam != 0) {
+                const auto control =
+                    static_cast<int>(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_ID));
+                queue.Push({EventKind::Control, control, number, HIWORD(wParam)});
+                return 0;
+            }
+            if (HIWORD(wParam) == 1 &&
+                (LOWORD(wParam) == kTabNextCommand || LOWORD(wParam) == kTabPreviousCommand)) {
+                MoveTabFocus(window, LOWORD(wParam) == kTabPreviousCommand);
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            queue.Push({EventKind::Timer, static_cast<int>(wParam), number, 0});
+            return 0;
+        case WM_CLOSE:
+            queue.Push({EventKind::Close, number, number, 0});
+            return 0;
+        case kTrayNotifyMessage:
+            if (const std::optional<TrayAction> action = TrayActionOf(lParam)) {
+                queue.Push(
+                    {EventKind::Tray, static_cast<int>(wParam), number, static_cast<int>(*action)});
+            }
+            // A notice sent from the shell is handled inside GetMessageW without ending
+            // it; the posted message lets the waiting thread return and take the event.
+            PostMessageW(window, WM_NULL, 0, 0);
+            return 0;
+        case WM_NCDESTROY:
+            // Whoever destroyed it, the object must never use the handle again.
+            (void)self->handle_.release();
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
-    DWORD style = WS_OVERLAPPED;
-    if (options & kWindowCaption)
-        style |= WS_CAPTION | WS_SYSMENU;
-    if (options & kWindowMinimizeBox)
-        style |= WS_MINIMIZEBOX;
+Window::~Window() {
+    // Destroyed while the object is still whole for the messages that destroying sends.
+    handle_.reset();
+}
+
+bool Window::Open(int innerWidth, int innerHeight, std::wstring_view title) {
+    handle_.reset();
+    if (!RegisterWindowClass(Procedure))
+        return false;
+
+    constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT outer{0, 0, innerWidth, innerHeight};
-    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
 
     const std::wstring caption(title);
-    int created = NumberOf(id);
     const HWND window =
-        CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, outer.right - outer.left,
-                        outer.bottom - outer.top, nullptr, nullptr, ProgramInstance(), &created);
+        CreateWindowExW(0, kWindowClass, caption.c_str(), kStyle, 0, 0, outer.right - outer.left,
+                        outer.bottom - outer.top, nullptr, nullptr, ProgramInstance(), this);
     if (!window)
-        return nullptr;
-    State().windows[id] = UniqueWindow(window);
-    State().lastWindow = window;
+        return false;
+    handle_.reset(window);
 
-    if (options & kCenterOnScreen)
-        CenterOnPrimaryScreen(window);
+    CenterOnPrimaryScreen(window);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
-    return window;
+    return true;
 }
 
-void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds) {
-    if (const HWND handle = WindowHandle(window)) {
-        SetTimer(handle, NumberOf(timer), milliseconds, nullptr);
-    }
+void Window::StartTimer(TimerId timer, unsigned milliseconds) {
+    if (handle_)
+        SetTimer(handle_.get(), NumberOf(timer), milliseconds, nullptr);
 }
 
-HWND WindowHandle(WindowId window) {
-    const auto found = State().windows.find(window);
-    return found == State().windows.end() ? nullptr : found->second.get();
-}
-
-void SetWindowHidden(WindowId window, bool hide) {
-    const HWND handle = WindowHandle(window);
+void Window::SetHidden(bool hide) {
+    const HWND handle = handle_.get();
     if (!handle)
         return;
     if (hide) {
@@ -366,8 +304,7 @@ Event WaitEvent() {
     if (GetMessageW(&message, nullptr, 0, 0) == -1)
         return Event{};
     const HWND active = GetActiveWindow();
-    const UniqueWindow* record = active ? FindWindowRecord(active) : nullptr;
-    const HACCEL keys = record ? State().tabKeys.get() : nullptr;
+    const HACCEL keys = IsToolkitWindow(active) ? State().tabKeys.get() : nullptr;
     if (!keys || !TranslateAcceleratorW(active, keys, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -376,56 +313,49 @@ Event WaitEvent() {
     return ThreadEventQueue().Pop().value_or(Event{});
 }
 
-HWND NewLabel(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(id, ControlKind::Label, L"Static",
-                      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX | SS_LEFT, x, y, width, height,
-                      text);
+Control NewLabel(const Window& window, ControlId id, int x, int y, int width, int height,
+                 std::wstring_view text) {
+    return Control(NewControl(window, id, L"Static",
+                              WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX | SS_LEFT, x, y, width,
+                              height, text));
 }
 
-HWND NewButton(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(id, ControlKind::Button, L"Button",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, x, y, width,
-                      height, text);
+Control NewButton(const Window& window, ControlId id, int x, int y, int width, int height,
+                  std::wstring_view text) {
+    return Control(NewControl(window, id, L"Button",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, x, y,
+                              width, height, text));
 }
 
-HWND NewCheckBox(ControlId id, int x, int y, int width, int height, std::wstring_view text) {
-    return NewControl(id, ControlKind::CheckBox, L"Button",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, x, y, width,
-                      height, text);
+CheckBox NewCheckBox(const Window& window, ControlId id, int x, int y, int width, int height,
+                     std::wstring_view text) {
+    return CheckBox(NewControl(window, id, L"Button",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, x,
+                               y, width, height, text));
 }
 
-void SetChecked(ControlId checkBox, bool checked) {
-    const ControlRecord* control = FindControl(checkBox);
-    if (!control || control->kind != ControlKind::CheckBox)
-        return;
-    SuppressEvents quiet(ThreadEventQueue());
-    SendMessageW(control->handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+void Control::SetHidden(bool hide) const {
+    if (handle_)
+        ShowWindow(handle_, hide ? SW_HIDE : SW_SHOW);
 }
 
-bool IsChecked(ControlId checkBox) {
-    const ControlRecord* control = FindControl(checkBox);
-    if (!control || control->kind != ControlKind::CheckBox)
-        return false;
-    return SendMessageW(control->handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void SetControlHidden(ControlId id, bool hide) {
-    if (const ControlRecord* control = FindControl(id)) {
-        ShowWindow(control->handle, hide ? SW_HIDE : SW_SHOW);
-    }
-}
-
-void SetControlText(ControlId id, std::wstring_view text) {
-    const ControlRecord* control = FindControl(id);
-    if (!control)
+void Control::SetText(std::wstring_view text) const {
+    if (!handle_)
         return;
     const std::wstring caption(text);
     SuppressEvents quiet(ThreadEventQueue());
-    SetWindowTextW(control->handle, caption.c_str());
+    SetWindowTextW(handle_, caption.c_str());
 }
 
-bool ControlExists(ControlId id) {
-    return FindControl(id) != nullptr;
+void CheckBox::SetChecked(bool checked) const {
+    if (!Handle())
+        return;
+    SuppressEvents quiet(ThreadEventQueue());
+    SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CheckBox::IsChecked() const {
+    return Handle() && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 }  // namespace orvane

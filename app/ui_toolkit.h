@@ -1,13 +1,16 @@
 #pragma once
-// The thin layer between the launcher's logic and the Windows desktop: a window with
-// controls, window timers and a tray icon, each known by its identifier, and a queue of
-// events with a blocking wait. The logic never sees window messages.
+// The thin layer between the launcher's logic and the Windows desktop: a window object that
+// owns its native window, the controls it holds, and a queue of events with a blocking
+// wait. The logic never sees window messages.
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "app/event_queue.h"
 #include "app/toolkit_ids.h"
+#include "runtime/unique_handles.h"
 
 namespace orvane {
 
@@ -20,40 +23,73 @@ inline constexpr wchar_t kToolkitWindowClass[] = L"OrvaneToolkitWindow";
 // arrives as an event of kind ComeForward.
 [[nodiscard]] UINT ComeForwardMessage();
 
-// NewWindow options (a bit set).
-inline constexpr unsigned kWindowCaption = 1;      // caption with system menu
-inline constexpr unsigned kWindowMinimizeBox = 2;  // minimise button
-inline constexpr unsigned kCenterOnScreen = 4;     // centred on the primary screen
-
-// Once before the first call of the layer, and once at the end.
+// Once before the first window is opened, and once after the last one is gone: the
+// controls' font, the Tab keys and the window class.
 void InitToolkit();
 void ReleaseToolkit();
 
-// Opens a window with the given inner size, shown at once, and makes it the parent of
-// the controls created next. Returns its native handle or nullptr.
-HWND NewWindow(WindowId window, int x, int y, int innerWidth, int innerHeight,
-               std::wstring_view title, unsigned options);
-void StartWindowTimer(WindowId window, TimerId timer, unsigned milliseconds);
-[[nodiscard]] HWND WindowHandle(WindowId window);
-// Show restores the window as it was: maximised, minimised or normal.
-void SetWindowHidden(WindowId window, bool hide);
+// A top-level window whose messages become events (WaitEvent). It owns its native window,
+// which goes with the object and takes its controls with it.
+class Window {
+  public:
+    explicit Window(WindowId id) : id_(id) {}
+    ~Window();
+    // The native window refers to the object: it stays where it is.
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window with a caption, system menu and minimise button and the given inner
+    // size, centred on the primary screen and shown at once. False when Windows refused it.
+    [[nodiscard]] bool Open(int innerWidth, int innerHeight, std::wstring_view title);
+    [[nodiscard]] HWND Handle() const { return handle_.get(); }
+    void StartTimer(TimerId timer, unsigned milliseconds);
+    // Show restores the window as it was: maximised, minimised or normal.
+    void SetHidden(bool hide);
+    // Runs when the notification area has been re-created (the shell broadcasts
+    // "TaskbarCreated") and so has forgotten the window's tray icon; an empty function
+    // removes it.
+    void OnTaskbarCreated(std::function<void()> handler) { taskbarCreated_ = std::move(handler); }
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WindowId id_;
+    UniqueWindow handle_;
+    std::function<void()> taskbarCreated_;
+};
+
+// A control in a window. The window owns it and destroys it with itself; this object only
+// names it and is used while the window lives. Its identifier is its window identifier,
+// which tools that drive the window read.
+class Control {
+  public:
+    Control() = default;
+    explicit Control(HWND handle) : handle_(handle) {}
+
+    [[nodiscard]] HWND Handle() const { return handle_; }
+    void SetHidden(bool hide) const;
+    void SetText(std::wstring_view text) const;  // queues no event
+
+  private:
+    HWND handle_ = nullptr;
+};
+
+class CheckBox : public Control {
+  public:
+    using Control::Control;
+    void SetChecked(bool checked) const;  // queues no event
+    [[nodiscard]] bool IsChecked() const;
+};
+
+// Controls in the window, in Tab order of creation; an empty control when Windows refused.
+Control NewLabel(const Window& window, ControlId id, int x, int y, int width, int height,
+                 std::wstring_view text);
+Control NewButton(const Window& window, ControlId id, int x, int y, int width, int height,
+                  std::wstring_view text);
+CheckBox NewCheckBox(const Window& window, ControlId id, int x, int y, int width, int height,
+                     std::wstring_view text);
 
 // The next event; an event of kind None when a window message was handled that caused none.
 [[nodiscard]] Event WaitEvent();
-
-HWND NewLabel(ControlId control, int x, int y, int width, int height, std::wstring_view text);
-HWND NewButton(ControlId control, int x, int y, int width, int height, std::wstring_view text);
-HWND NewCheckBox(ControlId control, int x, int y, int width, int height, std::wstring_view text);
-void SetChecked(ControlId checkBox, bool checked);
-[[nodiscard]] bool IsChecked(ControlId checkBox);  // false for anything but a ticked box
-void SetControlHidden(ControlId control, bool hide);
-void SetControlText(ControlId control, std::wstring_view text);
-[[nodiscard]] bool ControlExists(ControlId control);
-
-// The tray icon is added again, with its image and tooltip, when the notification area
-// is re-created (the shell broadcasts "TaskbarCreated").
-bool AddTrayIcon(TrayIconId icon, HWND window, HANDLE image);
-void SetTrayTooltip(TrayIconId icon, std::wstring_view text);  // the first 63 characters
-void RemoveTrayIcon(TrayIconId icon);
 
 }  // namespace orvane

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "lobby/batch_analysis.h"
-#include "runtime/dialogs.h"
 #include "runtime/file_services.h"
 #include "runtime/process_services.h"
-#include "runtime/shortened_text.h"
 #include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
 
@@ -18,15 +16,6 @@ namespace {
 // Gives a fresh download a moment to be released by the browser or a virus scanner
 // before it is copied.
 constexpr unsigned kSettleMilliseconds = 500;
-
-void ShowError(std::wstring_view title, std::wstring_view text) {
-    ShowMessage(title, text, kMessageError);
-}
-
-void ShowStartError(std::wstring_view emulatorFolder) {
-    ShowError(L"Ошибка",
-              L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
-}
 
 }  // namespace
 
@@ -40,45 +29,42 @@ std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view f
     return path;
 }
 
-void DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
-    DispatchBatchFileStartingWith(
+DispatchOutcome DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
+    return DispatchBatchFileStartingWith(
         settings, fileName, [](std::wstring_view copyPath, std::wstring_view emulatorFolder) {
             return StartProgram(copyPath, L"", emulatorFolder, StartOptions::Hidden);
         });
 }
 
-void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
-                                   const CopyStarter& startCopy) {
+DispatchOutcome DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
+                                              const CopyStarter& startCopy) {
     const std::wstring batchPath = BatchPathFor(settings.DownloadsFolder, fileName);
 
+    DispatchOutcome outcome;
     const std::optional<EmulatorCopy> slot = SlotFromFileName(fileName);
     if (!slot)
-        return;  // not a lobby file: left alone without a word
+        return outcome;  // not a lobby file: left alone without a word
+    const auto ended = [&outcome](DispatchResult result) {
+        outcome.result = result;
+        return outcome;
+    };
 
-    const std::wstring emulatorFolder = WithTrailingBackslash(FolderOf(settings, *slot));
+    outcome.emulatorFolder = WithTrailingBackslash(FolderOf(settings, *slot));
+    const std::wstring& emulatorFolder = outcome.emulatorFolder;
 
-    const std::wstring executable = ExecutableFromBatch(batchPath);
-    if (executable.empty()) {
-        ShowError(L"Ошибка", L"Не удалось определить исполняемый файл в BAT.");
-        return;
-    }
-    if (PathSize(emulatorFolder + executable) <= 0) {
-        ShowError(L"Ошибка настроек", L"Не найден файл " + ShortenedForMessage(executable) +
-                                          L" в папке:\n" + ShortenedForMessage(emulatorFolder) +
-                                          L"\nПроверьте настройки.");
-        return;
-    }
+    outcome.executable = ExecutableFromBatch(batchPath);
+    const std::wstring& executable = outcome.executable;
+    if (executable.empty())
+        return ended(DispatchResult::NoExecutableLine);
+    if (!PathSize(emulatorFolder + executable).IsNonEmptyFile())
+        return ended(DispatchResult::ExecutableMissing);
 
     if (settings.CheckRom != 0) {
         const std::wstring rom = RomFromBatch(batchPath);
-        if (rom.empty()) {
-            ShowError(L"Ошибка", L"Не удалось извлечь имя ROM из BAT-файла.");
-            return;
-        }
-        if (PathSize(emulatorFolder + L"games\\" + rom) <= 0) {
-            ShowError(L"Ошибка запуска", L"Проверьте актуальность ромов с помощью Updater.exe");
-            return;
-        }
+        if (rom.empty())
+            return ended(DispatchResult::NoRomName);
+        if (!PathSize(emulatorFolder + L"games\\" + rom).IsNonEmptyFile())
+            return ended(DispatchResult::RomMissing);
     }
 
     const std::wstring targetPath = emulatorFolder + std::wstring(fileName);
@@ -86,31 +72,30 @@ void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view f
     // emulator when their paths are too long, although both can be copied and found.
     if (!IsStartablePath(targetPath, emulatorFolder) ||
         !IsStartablePath(emulatorFolder + executable, emulatorFolder)) {
-        ShowStartError(emulatorFolder);
-        return;
+        return ended(DispatchResult::PathTooLongToStart);
     }
 
     // A folder that cannot be made fails the copy below, which says so.
-    if (PathSize(emulatorFolder) != kPathFolder)
+    if (!PathSize(emulatorFolder).IsFolder())
         (void)CreateFolder(emulatorFolder);
 
     Pause(kSettleMilliseconds);
-    if (!CopyFileTo(batchPath, targetPath)) {
-        ShowError(L"Ошибка",
-                  L"Не удалось скопировать BAT-файл в " + ShortenedForMessage(emulatorFolder));
-        return;
-    }
+    // A downloads folder that is the emulator folder already holds the file where it runs:
+    // a copy onto itself would only fail.
+    const bool sameFile = SameNameIgnoringCase(targetPath, batchPath);
+    if (!sameFile && !CopyFileTo(batchPath, targetPath))
+        return ended(DispatchResult::CopyFailed);
     // The download goes only once its copy runs; otherwise it stays for another try, and
     // the copy that did not start goes (unless the two are one and the same file).
     if (!startCopy(targetPath, emulatorFolder)) {
-        if (!SameNameIgnoringCase(targetPath, batchPath))
+        if (!sameFile)
             (void)RemoveFile(targetPath);
-        ShowStartError(emulatorFolder);
-        return;
+        return ended(DispatchResult::StartRefused);
     }
     // A download that cannot be deleted stays; the watcher has seen it and leaves it alone.
-    if (!SameNameIgnoringCase(targetPath, batchPath))
-        (void)RemoveFile(batchPath);
+    if (sameFile || !RemoveFile(batchPath))
+        return ended(DispatchResult::LaunchedDownloadKept);
+    return ended(DispatchResult::Launched);
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "lobby/dispatch_outcome.h"
 #include "settings/settings.h"
 
 namespace orvane {
@@ -14,9 +15,10 @@ namespace orvane {
                                         std::wstring_view fileName);
 
 // Checks the downloaded file of that name in the settings' downloads folder and, when it
-// passes, moves it into its emulator folder and starts it there. Tells the user why not,
-// except for a name without a role token, which is left alone in silence.
-void DispatchBatchFile(const Settings& settings, std::wstring_view fileName);
+// passes, moves it into its emulator folder and starts it there. Tells nobody: the outcome
+// says what happened and why not.
+[[nodiscard]] DispatchOutcome DispatchBatchFile(const Settings& settings,
+                                                std::wstring_view fileName);
 
 // Starts the copied batch file in its emulator folder; true when it was started.
 using CopyStarter =
@@ -24,7 +26,8 @@ using CopyStarter =
 
 // DispatchBatchFile with the start of the copy handed in (the program starts it hidden with
 // StartProgram), so that a start the platform refuses can be shown in tests.
-void DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
-                                   const CopyStarter& startCopy);
+[[nodiscard]] DispatchOutcome DispatchBatchFileStartingWith(const Settings& settings,
+                                                            std::wstring_view fileName,
+                                                            const CopyStarter& startCopy);
 
 }  // namespace orvane

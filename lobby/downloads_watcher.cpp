@@ -4,7 +4,6 @@
 
 #include "lobby/batch_dispatch.h"
 #include "runtime/file_services.h"
-#include "runtime/folder_listing.h"
 
 namespace orvane {
 
@@ -24,7 +23,7 @@ bool IsBatchFile(const FolderEntry& entry) {
 // virus scanner holds it open; read now, it would look like a lobby file without content.
 bool IsStillBeingWritten(std::wstring_view downloadsFolder, std::wstring_view fileName) {
     const std::wstring path = BatchPathFor(downloadsFolder, fileName);
-    return PathSize(path) == 0 || IsHeldByAnotherProgram(path);
+    return PathSize(path).IsEmptyFile() || IsHeldByAnotherProgram(path);
 }
 
 }  // namespace
@@ -41,21 +40,28 @@ bool HasBatExtension(std::wstring_view fileName) {
     return true;
 }
 
+void DownloadsWatcher::TakeFolder(const std::optional<FolderStamp>& stamp) {
+    if (folder_ && stamp && !folder_->SameFolderAs(*stamp)) {
+        seen_.clear();
+        incomplete_.clear();
+    }
+    folder_ = stamp;
+}
+
 void DownloadsWatcher::Snapshot(std::wstring_view downloadsFolder) {
     if (downloadsFolder.empty())
         return;
     seen_.clear();
     incomplete_.clear();
+    folder_ = ReadFolderStamp(downloadsFolder);
     watch_.Arm(downloadsFolder);
-    auto listing = FolderListing::Open(downloadsFolder, kBatchPattern);
-    if (!listing) {
+    const ListingEnd end =
+        lister_(downloadsFolder, kBatchPattern, [this](const FolderEntry& entry) {
+            if (IsBatchFile(entry))
+                seen_.try_emplace(std::wstring(entry.name), tick_);
+        });
+    if (end == ListingEnd::Failed)
         watch_.Disarm();
-        return;
-    }
-    for (const FolderEntry& entry : *listing) {
-        if (IsBatchFile(entry))
-            seen_.try_emplace(std::wstring(entry.name), tick_);
-    }
 }
 
 void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& dispatch) {
@@ -71,6 +77,16 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
         return;
     ++listings_;
 
+    // A path that names no folder lists nothing and forgets nothing: should the same folder
+    // come back (a drive that dropped out, a folder renamed away and back), what it held
+    // then is not new. The watch is dropped, so that the next tick lists again.
+    const std::optional<FolderStamp> stamp = ReadFolderStamp(folder);
+    if (!stamp) {
+        watch_.Disarm();
+        return;
+    }
+    TakeFolder(stamp);
+
     // Every name this tick lists is stamped with the tick's number; at the end the names
     // with an older stamp are the ones that left. Most ticks list exactly the known names,
     // and then nothing needs to be dropped.
@@ -79,41 +95,45 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
     std::size_t listedAgain = 0;
     std::unordered_map<std::wstring, int> incomplete;
 
-    // A folder that cannot be listed lists nothing: on its return, everything in it is new.
-    // The watch is dropped with it, so that the next tick lists again in any case.
-    if (auto listing = FolderListing::Open(folder, kBatchPattern); !listing) {
-        watch_.Disarm();
-    } else {
-        std::wstring name;  // one buffer for every entry, so a known name costs no allocation
-        for (const FolderEntry& entry : *listing) {
-            if (!IsBatchFile(entry))
-                continue;
-            name.assign(entry.name);
-            if (const auto found = seen_.find(name); found != seen_.end()) {
-                // Known from the last listing, or handed on already in this tick: a file is
-                // never handed on twice in a tick.
-                if (found->second != tick) {
-                    found->second = tick;
-                    ++listedAgain;
-                }
-                continue;
+    std::wstring name;  // one buffer for every entry, so a known name costs no allocation
+    const ListingEnd end = lister_(folder, kBatchPattern, [&](const FolderEntry& entry) {
+        if (!IsBatchFile(entry))
+            return;
+        name.assign(entry.name);
+        if (const auto found = seen_.find(name); found != seen_.end()) {
+            // Known from the last listing, or handed on already in this tick: a file is
+            // never handed on twice in a tick.
+            if (found->second != tick) {
+                found->second = tick;
+                ++listedAgain;
             }
-
-            if (IsStillBeingWritten(folder, name)) {
-                const int ticks = IncompleteTicks(name) + 1;
-                // Not recorded as seen, so the next tick looks at it again; a file that
-                // never fills up is still handed on in the end, once.
-                if (ticks < kIncompleteTickLimit) {
-                    incomplete.emplace(name, ticks);
-                    continue;
-                }
-            }
-            // Recorded before the dispatch, which may delete the file or wait for the user.
-            const auto recorded = seen_.emplace(name, tick).first;
-            dispatch(settings, recorded->first);
+            return;
         }
-    }
 
+        if (IsStillBeingWritten(folder, name)) {
+            const int ticks = IncompleteTicks(name) + 1;
+            // Not recorded as seen, so the next tick looks at it again; a file that never
+            // fills up is still handed on in the end, once.
+            if (ticks < kIncompleteTickLimit) {
+                incomplete.emplace(name, ticks);
+                return;
+            }
+        }
+        // Recorded before the dispatch, which may delete the file or wait for the user.
+        const auto recorded = seen_.emplace(name, tick).first;
+        // A launch that took the download away leaves nothing behind to remember: the
+        // lobby may send the same name for the next match at any moment.
+        if (dispatch(settings, recorded->first).DownloadGone())
+            seen_.erase(recorded);
+    });
+
+    if (end == ListingEnd::Failed) {
+        // Names not reached are still remembered; those reached keep their new counts.
+        watch_.Disarm();
+        for (auto& [waiting, ticks] : incomplete)
+            incomplete_.insert_or_assign(waiting, ticks);
+        return;
+    }
     if (listedAgain != known)
         std::erase_if(seen_, [tick](const auto& entry) { return entry.second != tick; });
     incomplete_ = std::move(incomplete);

@@ -54,8 +54,9 @@ bool HasWildcard(std::wstring_view path) {
     return path.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
-std::int64_t DriveRootSize(std::wstring root) {
-    return ::GetDriveTypeW(root.c_str()) > DRIVE_NO_ROOT_DIR ? kPathFolder : kPathMissing;
+PathInfo DriveRootInfo(std::wstring root) {
+    return ::GetDriveTypeW(root.c_str()) > DRIVE_NO_ROOT_DIR ? PathInfo::Folder()
+                                                             : PathInfo::Missing();
 }
 
 }  // namespace
@@ -74,66 +75,67 @@ std::wstring LongPathForm(std::wstring_view path) {
     return LongPathFormFrom(path, kShortPathLimit);
 }
 
-std::int64_t PathSize(std::wstring_view path) {
+PathInfo PathSize(std::wstring_view path) {
     if (path.empty() || HasWildcard(path))
-        return kPathMissing;
+        return PathInfo::Missing();
 
     if ((path.size() == 2 || path.size() == 3) && path[1] == L':') {
         std::wstring root(path);
         if (root.size() == 2)
             root += L'\\';
-        return DriveRootSize(std::move(root));
+        return DriveRootInfo(std::move(root));
     }
 
     while (!path.empty() && IsSeparator(path.back()))
         path.remove_suffix(1);
     if (path.empty())
-        return kPathMissing;
+        return PathInfo::Missing();
 
     const std::wstring query = LongPathForm(path);
     WIN32_FIND_DATAW data;
     UniqueFind find(::FindFirstFileW(query.c_str(), &data));
     if (find) {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            return kPathFolder;
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                         data.nFileSizeLow);
+            return PathInfo::Folder();
+        return PathInfo::File((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                              data.nFileSizeLow);
     }
 
     // Share roots and ".." are not found by a search; ask for their attributes instead.
     if (StartsWith(path, L"\\\\") || StartsWith(path, L"//") || StartsWith(path, L"..")) {
         const DWORD attributes = ::GetFileAttributesW(query.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
-            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathMissing;
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathInfo::Folder()
+                                                           : PathInfo::Missing();
         }
-        return DriveRootSize(std::wstring(path));
+        return DriveRootInfo(std::wstring(path));
     }
-    return kPathMissing;
+    return PathInfo::Missing();
 }
 
-int CreateFolder(std::wstring_view path) {
+bool CreateFolder(std::wstring_view path) {
     while (!path.empty() && (IsSeparator(path.back()) || path.back() == L' ')) {
         path.remove_suffix(1);
     }
     if (path.empty())
-        return 0;
+        return false;
     const std::wstring folder = LongPathFormFrom(path, kShortFolderLimit);
-    return ::CreateDirectoryW(folder.c_str(), nullptr) ? 1 : 0;
+    return ::CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
 }
 
-int CopyFileTo(std::wstring_view source, std::wstring_view destination) {
+bool CopyFileTo(std::wstring_view source, std::wstring_view destination) {
     if (source.empty() || destination.empty())
-        return 0;
+        return false;
     const std::wstring from = LongPathForm(source);
     const std::wstring to = LongPathForm(destination);
-    return ::CopyFileW(from.c_str(), to.c_str(), FALSE) ? 1 : 0;
+    return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-int RemoveFile(std::wstring_view path) {
+bool RemoveFile(std::wstring_view path) {
     if (path.empty())
-        return 0;
+        return false;
     const std::wstring file = LongPathForm(path);
-    return ::DeleteFileW(file.c_str()) ? 1 : 0;
+    return ::DeleteFileW(file.c_str()) != FALSE;
 }
 
 bool IsHeldByAnotherProgram(std::wstring_view path) {

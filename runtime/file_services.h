@@ -10,23 +10,42 @@ namespace orvane {
 // The most characters a path can have, "\\?\" prefix included.
 inline constexpr std::size_t kLongestPath = 32767;
 
-// PathSize results below zero.
-inline constexpr std::int64_t kPathMissing = -1;  // nothing there (also the empty path)
-inline constexpr std::int64_t kPathFolder = -2;   // a folder, an existing drive root or share root
+enum class PathKind {
+    Missing,  // nothing there (also the empty path)
+    Folder,   // a folder, an existing drive root or share root
+    File,
+};
 
-// 0 or more: a file of that many bytes; kPathMissing or kPathFolder otherwise.
-std::int64_t PathSize(std::wstring_view path);
+// What a path names, and a file's size in bytes.
+struct PathInfo {
+    PathKind kind = PathKind::Missing;
+    std::uint64_t size = 0;  // 0 unless a file
 
-// Creates the last component of the path (trailing blanks and separators removed).
-// Non-zero when the folder was created; 0 for a missing parent or an existing folder.
-[[nodiscard]] int CreateFolder(std::wstring_view path);
+    [[nodiscard]] static constexpr PathInfo Missing() { return {}; }
+    [[nodiscard]] static constexpr PathInfo Folder() { return {PathKind::Folder, 0}; }
+    [[nodiscard]] static constexpr PathInfo File(std::uint64_t bytes) {
+        return {PathKind::File, bytes};
+    }
+    [[nodiscard]] bool operator==(const PathInfo&) const = default;
 
-// Copies source over destination (an existing destination file is replaced). Non-zero
-// when copied.
-[[nodiscard]] int CopyFileTo(std::wstring_view source, std::wstring_view destination);
+    [[nodiscard]] bool IsFolder() const { return kind == PathKind::Folder; }
+    // An executable or a ROM counts as present only when it holds something.
+    [[nodiscard]] bool IsNonEmptyFile() const { return kind == PathKind::File && size > 0; }
+    [[nodiscard]] bool IsEmptyFile() const { return kind == PathKind::File && size == 0; }
+};
 
-// Non-zero when the file was deleted.
-[[nodiscard]] int RemoveFile(std::wstring_view path);
+[[nodiscard]] PathInfo PathSize(std::wstring_view path);
+
+// Creates the last component of the path (trailing blanks and separators removed). True
+// when the folder was created; false for a missing parent or an existing folder.
+[[nodiscard]] bool CreateFolder(std::wstring_view path);
+
+// Copies source over destination (an existing destination file is replaced). True when
+// copied.
+[[nodiscard]] bool CopyFileTo(std::wstring_view source, std::wstring_view destination);
+
+// True when the file was deleted.
+[[nodiscard]] bool RemoveFile(std::wstring_view path);
 
 // True when the file exists but another program holds it open so that it cannot be
 // opened exclusively (a browser or a virus scanner still busy with a fresh download).

@@ -24,6 +24,12 @@ struct FolderStamp {
     ULONGLONG lastWritten = 0;
 
     [[nodiscard]] bool operator==(const FolderStamp&) const = default;
+
+    // The same folder, wherever it went meanwhile and whatever it holds now. No times: under
+    // Wine a folder's creation time follows its last write.
+    [[nodiscard]] bool SameFolderAs(const FolderStamp& other) const {
+        return volume == other.volume && fileIndex == other.fileIndex;
+    }
 };
 
 // The folder's stamp; nothing when the path names no folder that can be opened.

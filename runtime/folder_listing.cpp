@@ -28,8 +28,22 @@ FolderEntry FolderListing::Current() const {
 }
 
 void FolderListing::Advance() {
-    if (hasEntry_)
-        hasEntry_ = ::FindNextFileW(search_.get(), &data_) != FALSE;
+    if (!hasEntry_)
+        return;
+    hasEntry_ = ::FindNextFileW(search_.get(), &data_) != FALSE;
+    // Only "no more files" is the end; anything else leaves the rest of the folder unseen.
+    if (!hasEntry_)
+        failed_ = ::GetLastError() != ERROR_NO_MORE_FILES;
+}
+
+ListingEnd ListFolder(std::wstring_view folder, std::wstring_view pattern,
+                      const EntryVisitor& visit) {
+    auto listing = FolderListing::Open(folder, pattern);
+    if (!listing)
+        return ListingEnd::Failed;
+    for (const FolderEntry& entry : *listing)
+        visit(entry);
+    return listing->Failed() ? ListingEnd::Failed : ListingEnd::Complete;
 }
 
 }  // namespace orvane

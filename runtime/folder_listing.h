@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,10 @@ class FolderListing {
     [[nodiscard]] Iterator begin() { return Iterator(this); }
     [[nodiscard]] std::default_sentinel_t end() const { return {}; }
 
+    // After the walk: the platform stopped the listing with an error before its end, so
+    // entries may be missing from it.
+    [[nodiscard]] bool Failed() const { return failed_; }
+
   private:
     FolderListing() = default;
     [[nodiscard]] FolderEntry Current() const;
@@ -66,7 +71,18 @@ class FolderListing {
 
     UniqueFind search_;      // empty for a folder without a match
     bool hasEntry_ = false;  // data_ holds the current entry
+    bool failed_ = false;
     WIN32_FIND_DATAW data_{};
 };
+
+// How a whole listing went: every entry was seen, or some may be missing.
+enum class ListingEnd { Complete, Failed };
+
+using EntryVisitor = std::function<void(const FolderEntry& entry)>;
+
+// Hands every entry of the folder that matches the pattern to visit, in listing order.
+// Failed when the folder could not be listed or the listing stopped part-way.
+ListingEnd ListFolder(std::wstring_view folder, std::wstring_view pattern,
+                      const EntryVisitor& visit);
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #include "runtime/integer_text.h"
 
+#include <optional>
+
 namespace orvane {
 
 // Written out by hand: std::to_wstring goes through the wide printf engine, which would be
@@ -27,17 +29,19 @@ std::wstring FormatInteger(std::int64_t value) {
 
 namespace {
 
-// The value of one digit in the given base, or -1 when the character is not such a digit.
-int DigitValue(wchar_t c, unsigned base) {
-    int digit = -1;
+// The value of one digit in the given base; nothing when the character is not such a digit.
+std::optional<unsigned> DigitValue(wchar_t c, unsigned base) {
+    std::optional<unsigned> digit;
     if (c >= L'0' && c <= L'9') {
-        digit = c - L'0';
+        digit = static_cast<unsigned>(c - L'0');
     } else if (c >= L'A' && c <= L'F') {
-        digit = c - L'A' + 10;
+        digit = static_cast<unsigned>(c - L'A' + 10);
     } else if (c >= L'a' && c <= L'f') {
-        digit = c - L'a' + 10;
+        digit = static_cast<unsigned>(c - L'a' + 10);
     }
-    return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
+    if (digit && *digit >= base)
+        return std::nullopt;
+    return digit;
 }
 
 }  // namespace
@@ -65,10 +69,10 @@ std::int64_t ParseInteger(std::wstring_view text) {
     // Unsigned arithmetic wraps modulo 2^64, so an overlong number cannot overflow.
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i], base);
-        if (digit < 0)
+        const std::optional<unsigned> digit = DigitValue(text[i], base);
+        if (!digit)
             break;
-        value = value * base + static_cast<unsigned>(digit);
+        value = value * base + *digit;
     }
     if (negative)
         value = 0 - value;

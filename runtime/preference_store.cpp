@@ -4,13 +4,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "runtime/file_services.h"
 #include "runtime/integer_text.h"
-#include "runtime/preference_text.h"
-#include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -20,29 +17,6 @@ namespace {
 // Larger files are not settings files; refusing them keeps a stray file from exhausting
 // memory.
 constexpr LONGLONG kLargestReadableFile = 256LL * 1024 * 1024;
-
-// The program's one preference file. A created file is written to a replacement file beside
-// it and moved over it in one step at close, so the file always holds a complete text: the
-// old one or the new one.
-struct PreferenceFile {
-    bool open = false;
-    bool modified = false;
-    std::wstring name;
-    UniqueFile file;  // the file as opened for reading
-    std::wstring replacementName;
-    UniqueFile replacement;
-    std::vector<PreferenceEntry> entries;
-
-    PreferenceFile() = default;
-    PreferenceFile(const PreferenceFile&) = delete;
-    PreferenceFile& operator=(const PreferenceFile&) = delete;
-    ~PreferenceFile();  // a file still open at program end is written all the same
-};
-
-PreferenceFile& Store() {
-    static PreferenceFile store;
-    return store;
-}
 
 bool IsBusyError(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
@@ -95,21 +69,14 @@ bool ReadWhole(HANDLE file, std::string& bytes) {
     return true;
 }
 
-// One try at opening the file and reading it whole. On failure no handle is kept and the
-// last error says why.
-bool OpenAndRead(const std::wstring& name, UniqueFile& file, std::string& bytes) {
-    struct Way {
-        DWORD access;
-        DWORD share;
-    };
-    // The first way that works is kept; the last is the most tolerant of other programs.
-    static constexpr Way kWays[] = {
-        {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
-        {GENERIC_READ, FILE_SHARE_READ},
-        {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
-    };
-    for (const Way& way : kWays) {
-        file.reset(::CreateFileW(name.c_str(), way.access, way.share, nullptr, OPEN_EXISTING,
+// One try at reading the file whole. On failure the last error says why.
+bool TryRead(const std::wstring& name, std::string& bytes) {
+    // Writers are kept out while the file is read where they can be; a file that a writer
+    // holds but lets others read is read all the same.
+    static constexpr DWORD kShareModes[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+    UniqueFile file;
+    for (const DWORD share : kShareModes) {
+        file.reset(::CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file)
             break;
@@ -143,8 +110,9 @@ bool TargetIsWritable(const std::wstring& name, DWORD& attributes) {
 }
 
 // Creates the replacement file in the target's folder, carrying over the attributes that
-// the user may have given the old file.
-bool CreateReplacement(PreferenceFile& store, DWORD oldAttributes) {
+// the user may have given the old file, and sets `name` to it. Empty when it could not be
+// made.
+UniqueFile CreateReplacement(const std::wstring& target, DWORD oldAttributes, std::wstring& name) {
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (oldAttributes != INVALID_FILE_ATTRIBUTES) {
         const DWORD kept =
@@ -153,19 +121,19 @@ bool CreateReplacement(PreferenceFile& store, DWORD oldAttributes) {
         if (kept != 0)
             attributes = kept;
     }
-    const std::wstring base = store.name + L"." + FormatInteger(::GetCurrentProcessId());
+    const std::wstring base = target + L"." + FormatInteger(::GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring candidate = base + L"-" + FormatInteger(attempt) + L".tmp";
-        store.replacement.reset(::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                              nullptr, CREATE_NEW, attributes, nullptr));
-        if (store.replacement) {
-            store.replacementName = std::move(candidate);
-            return true;
+        UniqueFile replacement(::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                             nullptr, CREATE_NEW, attributes, nullptr));
+        if (replacement) {
+            name = std::move(candidate);
+            return replacement;
         }
         if (::GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+            break;
     }
-    return false;
+    return UniqueFile();
 }
 
 // The id of the process that made a replacement file of this file, taken from a folder
@@ -252,118 +220,53 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     return ::FlushFileBuffers(file) != FALSE;
 }
 
-// Writes the entries to the replacement file and moves it over the file. On any failure the
-// old file stays as it was and the replacement is removed. True when the file was replaced.
-bool WriteBack(PreferenceFile& store) {
-    store.file.reset();  // our own read handle would block the replacing move
-    if (!store.replacement) {
-        DWORD attributes = INVALID_FILE_ATTRIBUTES;
-        if (!TargetIsWritable(store.name, attributes) || !CreateReplacement(store, attributes)) {
-            return false;
-        }
+}  // namespace
+
+PreferenceFile ReadPreferenceFile(std::wstring_view fileName) {
+    const std::wstring name(fileName);
+    PreferenceFile file;
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        file.state = PreferenceFileState::Unreadable;  // waiting would not make a folder readable
+        return file;
     }
-    const bool written = WriteAll(store.replacement.get(), FormatPreferenceText(store.entries));
-    store.replacement.reset();
+
+    std::string bytes;
+    if (!RetryWhileBusy(kReadWaitsMs, [&] { return TryRead(name, bytes); })) {
+        const DWORD error = ::GetLastError();
+        file.state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                         ? PreferenceFileState::Missing
+                         : PreferenceFileState::Unreadable;
+        return file;
+    }
+    file.state = PreferenceFileState::Read;
+    file.preferences = ParsePreferenceText(DecodePreferenceBytes(bytes));
+    return file;
+}
+
+bool WritePreferenceFile(std::wstring_view fileName, const std::vector<Preference>& preferences) {
+    const std::wstring name(fileName);
+    RemoveLeftoverReplacements(name);
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (!TargetIsWritable(name, attributes))
+        return false;
+    std::wstring replacementName;
+    UniqueFile replacement = CreateReplacement(name, attributes, replacementName);
+    if (!replacement)
+        return false;
+
+    const bool written = WriteAll(replacement.get(), FormatPreferenceText(preferences));
+    replacement.reset();  // an open handle would block the replacing move
     const bool moved =
         written && RetryWhileBusy(kSaveWaitsMs, [&] {
-            return ::MoveFileExW(store.replacementName.c_str(), store.name.c_str(),
+            return ::MoveFileExW(replacementName.c_str(), name.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
         });
     if (!moved) {
         RetryWhileBusy(kSaveWaitsMs,
-                       [&] { return ::DeleteFileW(store.replacementName.c_str()) != FALSE; });
+                       [&] { return ::DeleteFileW(replacementName.c_str()) != FALSE; });
     }
     return moved;
-}
-
-bool Close(PreferenceFile& store) {
-    if (!store.open)
-        return true;
-    const bool written = !store.modified || WriteBack(store);
-    store.file.reset();
-    store.replacement.reset();
-    store.replacementName.clear();
-    store.entries.clear();
-    store.name.clear();
-    store.modified = false;
-    store.open = false;
-    return written;
-}
-
-PreferenceFile::~PreferenceFile() {
-    Close(*this);
-}
-
-}  // namespace
-
-OpenResult OpenExisting(std::wstring_view fileName) {
-    PreferenceFile& store = Store();
-    Close(store);
-
-    const std::wstring name(fileName);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return OpenResult::Unreadable;  // waiting would not make a folder readable
-
-    UniqueFile file;
-    std::string bytes;
-    if (!RetryWhileBusy(kReadWaitsMs, [&] { return OpenAndRead(name, file, bytes); })) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? OpenResult::Missing
-                   : OpenResult::Unreadable;
-    }
-
-    store.entries = ParsePreferenceText(DecodePreferenceBytes(bytes));
-    store.file = std::move(file);
-    store.name = name;
-    store.open = true;
-    return OpenResult::Opened;
-}
-
-std::wstring GetString(std::wstring_view key, std::wstring_view fallback) {
-    const PreferenceFile& store = Store();
-    if (!store.open)
-        return std::wstring(fallback);
-    const int found = FindPreferenceKey(store.entries, ToUtf8(key));
-    if (found < 0)
-        return std::wstring(fallback);
-
-    std::string_view raw = store.entries[static_cast<std::size_t>(found)].value;
-    while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t'))
-        raw.remove_prefix(1);
-    std::wstring value = FromUtf8(raw);
-    while (!value.empty() && (value.back() == L' ' || value.back() == L'\t'))
-        value.pop_back();
-    return value;
-}
-
-bool CloseCurrent() {
-    return Close(Store());
-}
-
-bool CreateNew(std::wstring_view fileName) {
-    PreferenceFile& store = Store();
-    Close(store);
-
-    store.name = fileName;
-    RemoveLeftoverReplacements(store.name);
-    DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    if (!TargetIsWritable(store.name, attributes) || !CreateReplacement(store, attributes)) {
-        store.name.clear();
-        return false;
-    }
-    store.open = true;
-    store.modified = true;
-    return true;
-}
-
-void PutString(std::wstring_view key, std::wstring_view value) {
-    PreferenceFile& store = Store();
-    if (!store.open)
-        return;
-    PutPreference(store.entries, ToUtf8(key), ToUtf8(value));
-    store.modified = true;
 }
 
 }  // namespace orvane

@@ -1,35 +1,35 @@
 #pragma once
-// The store behind config.ini: one current file, read whole into a list of entries,
-// written back whole when a created file is closed.
-#include <string>
+// config.ini on disk: read whole into its preferences, or replaced whole by a new text in
+// one step. Nothing is kept open between calls.
 #include <string_view>
+#include <vector>
+
+#include "runtime/preference_text.h"
 
 namespace orvane {
 
-enum class OpenResult {
-    Opened,
+enum class PreferenceFileState {
+    Read,
     Missing,     // no such file: the caller may create it
     Unreadable,  // the file is there but could not be read; it must not be replaced blindly
 };
 
-// Closes the current file, then opens an existing file and parses it. Never creates one.
-// A file held by another program is tried again for about two seconds before it counts as
-// unreadable.
-OpenResult OpenExisting(std::wstring_view fileName);
+struct PreferenceFile {
+    PreferenceFileState state = PreferenceFileState::Missing;
+    std::vector<Preference> preferences;  // empty unless the file was read
+};
 
-// The key's value (trimmed of blanks and tabs), or the fallback unchanged.
-std::wstring GetString(std::wstring_view key, std::wstring_view fallback);
+// Reads and parses an existing file. A file held by another program is tried again for
+// about two seconds before it counts as unreadable.
+[[nodiscard]] PreferenceFile ReadPreferenceFile(std::wstring_view fileName);
 
-// Writes a created file back (if modified) and releases it. False when a modified file
-// could not be written; the old file then stays as it was.
-bool CloseCurrent();
-
-// Closes the current file, then starts a new one to be written at CloseCurrent. Returns
-// false when the file could not be written (read-only file, folder without write access).
-// The old file keeps its complete text until CloseCurrent replaces it in one step.
-// Replacement files left beside it by an earlier run that ended mid-save are removed.
-bool CreateNew(std::wstring_view fileName);
-
-void PutString(std::wstring_view key, std::wstring_view value);
+// Replaces the file (or creates it) with exactly these preferences. The new text goes to a
+// temporary file beside it, which then replaces the file in one step, so the file always
+// holds a complete text: the old one or the new one. Temporary files left beside it by a
+// run that ended mid-save are removed first. False when the file could not be written
+// (read-only file, folder without write access, held by another program); the old file
+// then stays as it was.
+[[nodiscard]] bool WritePreferenceFile(std::wstring_view fileName,
+                                       const std::vector<Preference>& preferences);
 
 }  // namespace orvane

@@ -1,36 +1,37 @@
 #pragma once
-// Parsing and formatting of the preference file's text, apart from any file handling.
+// Parsing and formatting of config.ini's text, apart from any file handling.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvane {
 
-struct PreferenceEntry {
-    enum class Kind { Group, Comment, Key };
-    Kind kind = Kind::Key;
-    std::string key;    // UTF-8; the group name or comment text for the other kinds
-    std::string value;  // UTF-8, leading blanks skipped, trailing ones kept
+// One "key = value" line.
+struct Preference {
+    std::wstring key;
+    std::wstring value;
+
+    bool operator==(const Preference&) const = default;
 };
 
-// The file's bytes as UTF-8 text: a leading EF BB BF is dropped, a file without it is
-// read as ISO 8859-1.
-std::string DecodePreferenceBytes(std::string_view bytes);
+// The file's bytes as text: after a leading EF BB BF the rest is UTF-8 (invalid sequences
+// become U+FFFD); a file without it is ISO 8859-1.
+std::wstring DecodePreferenceBytes(std::string_view bytes);
 
-// One entry per non-blank line; any run of CR and LF bytes is one line break, and the text
-// ends at its first zero byte.
-std::vector<PreferenceEntry> ParsePreferenceText(std::string_view utf8);
+// The key lines above the first group header ("[name]"), in file order, key and value
+// trimmed of blanks and tabs; comment lines (";") are skipped, a line without "=" is a key
+// with an empty value. Any run of CR and LF is one line break, and the text ends at its
+// first zero character.
+std::vector<Preference> ParsePreferenceText(std::wstring_view text);
 
-// Index of the key entry above the first group header whose key equals `key` with ASCII
-// letters compared without case, or -1.
-int FindPreferenceKey(const std::vector<PreferenceEntry>& entries, std::string_view key);
+// The value of the first preference whose key equals `key` with ASCII letters compared
+// without case; nothing when there is none.
+std::optional<std::wstring> FindPreference(const std::vector<Preference>& preferences,
+                                           std::wstring_view key);
 
-// Sets the key (existing entry, or a new one after the last entry above the first group).
-void PutPreference(std::vector<PreferenceEntry>& entries, std::string_view key,
-                   std::string_view value);
-
-// The whole file as written: EF BB BF CR LF, then one line per entry, each ending in CR LF:
-// "key = value", "; comment" or "[group]".
-std::string FormatPreferenceText(const std::vector<PreferenceEntry>& entries);
+// The whole file as written: EF BB BF CR LF, then "key = value" CR LF per preference, in
+// UTF-8.
+std::string FormatPreferenceText(const std::vector<Preference>& preferences);
 
 }  // namespace orvane

@@ -14,20 +14,17 @@ enum class EmulatorCopy { P1, P2 };
 
 struct EmulatorCopyDetails {
     EmulatorCopy copy;
-    std::wstring_view folderName;     // the default folder, also the executable's base name
-    std::wstring_view settingsKey;    // the folder's key in config.ini
-    std::wstring Settings::*folder;   // the folder in the settings record
-    std::wstring_view folderPrompt;   // asked above the folder dialog
-    std::wstring_view folderChanged;  // the confirmation, followed by the new folder
+    std::wstring_view folderName;    // the default folder, also the executable's base name
+    std::wstring_view settingsKey;   // the folder's key in config.ini
+    std::wstring Settings::*folder;  // the folder in the settings record
+    std::wstring_view folderPrompt;  // asked above the folder dialog
 };
 
 inline constexpr EmulatorCopyDetails kEmulatorCopies[] = {
     {EmulatorCopy::P1, L"mednafen_p1", L"P1Folder", &Settings::P1Folder,
-     L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):",
-     L"Папка mednafen_p1 изменена на:\n"},
+     L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):"},
     {EmulatorCopy::P2, L"mednafen_p2", L"P2Folder", &Settings::P2Folder,
-     L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):",
-     L"Папка mednafen_p2 изменена на:\n"},
+     L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):"},
 };
 
 // The rows are looked up by enumerator.

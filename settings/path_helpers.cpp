@@ -13,7 +13,7 @@ std::wstring WithTrailingBackslash(std::wstring_view path) {
 }
 
 bool IsExistingFolder(std::wstring_view path) {
-    return !path.empty() && PathSize(path) == kPathFolder;
+    return !path.empty() && PathSize(path).IsFolder();
 }
 
 std::wstring AskExistingFolder(const FolderChooser& chooser, std::wstring_view prompt,

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include <string>
+#include <vector>
 
 #include "runtime/dialogs.h"
 #include "runtime/integer_text.h"
@@ -20,14 +21,16 @@ bool ReadSettings(Settings& settings, std::wstring_view programFolder, const Fol
         return WithTrailingBackslash(std::wstring(programFolder) + std::wstring(copy.folderName));
     };
 
-    const OpenResult opened = OpenExisting(kSettingsFileName);
-    if (opened == OpenResult::Opened) {
-        settings.DownloadsFolder = GetString(L"DownloadsFolder", L"");
+    const PreferenceFile file = ReadPreferenceFile(kSettingsFileName);
+    if (file.state == PreferenceFileState::Read) {
+        const auto stored = [&file](std::wstring_view key, std::wstring fallback) {
+            return FindPreference(file.preferences, key).value_or(std::move(fallback));
+        };
+        settings.DownloadsFolder = stored(L"DownloadsFolder", L"");
         for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-            settings.*copy.folder = GetString(copy.settingsKey, defaultFolder(copy));
-        settings.OpenBrowserOnStart = ParseInteger(GetString(L"OpenBrowserOnStart", L"1"));
-        settings.CheckRom = ParseInteger(GetString(L"CheckRom", L"1"));
-        CloseCurrent();
+            settings.*copy.folder = stored(copy.settingsKey, defaultFolder(copy));
+        settings.OpenBrowserOnStart = ParseInteger(stored(L"OpenBrowserOnStart", L"1"));
+        settings.CheckRom = ParseInteger(stored(L"CheckRom", L"1"));
     } else {
         settings.DownloadsFolder.clear();
         for (const EmulatorCopyDetails& copy : kEmulatorCopies)
@@ -36,7 +39,7 @@ bool ReadSettings(Settings& settings, std::wstring_view programFolder, const Fol
         settings.CheckRom = 1;
     }
 
-    const bool readable = opened != OpenResult::Unreadable;
+    const bool readable = file.state != PreferenceFileState::Unreadable;
     if (IsExistingFolder(settings.DownloadsFolder))
         return readable;
 
@@ -63,18 +66,12 @@ LoadResult LoadSettings(Settings& settings, std::wstring_view programFolder,
 }
 
 bool SaveSettings(const Settings& settings) {
-    if (!CreateNew(kSettingsFileName))
-        return false;
-    PutString(L"DownloadsFolder", settings.DownloadsFolder);
+    std::vector<Preference> preferences{{L"DownloadsFolder", settings.DownloadsFolder}};
     for (const EmulatorCopyDetails& copy : kEmulatorCopies)
-        PutString(copy.settingsKey, settings.*copy.folder);
-    PutString(L"OpenBrowserOnStart", FormatInteger(settings.OpenBrowserOnStart));
-    PutString(L"CheckRom", FormatInteger(settings.CheckRom));
-    return CloseCurrent();
-}
-
-void ShowSaveFailure() {
-    ShowMessage(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.", kMessageError);
+        preferences.push_back({std::wstring(copy.settingsKey), settings.*copy.folder});
+    preferences.push_back({L"OpenBrowserOnStart", FormatInteger(settings.OpenBrowserOnStart)});
+    preferences.push_back({L"CheckRom", FormatInteger(settings.CheckRom)});
+    return WritePreferenceFile(kSettingsFileName, preferences);
 }
 
 std::wstring DefaultDownloadsFolder(const DownloadsLookup& downloads) {

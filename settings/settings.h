@@ -24,6 +24,7 @@ inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку �
 // program (KnownDownloadsFolder), a fixed answer in tests; "" when it cannot be had.
 using DownloadsLookup = std::function<std::wstring()>;
 
+// What start-up has to tell the player after the load; both may hold.
 struct LoadResult {
     bool downloadsFolderUsable = false;  // DownloadsFolder names an existing folder
     // config.ini exists but could not be read: the start values hold for this run and the
@@ -43,9 +44,6 @@ struct LoadResult {
 // Writes the five keys. False when the file could not be written; the old file then stays
 // as it was and the values hold only until the program ends.
 [[nodiscard]] bool SaveSettings(const Settings& settings);
-
-// Tells the user that config.ini could not be written; the one message for every save.
-void ShowSaveFailure();
 
 // The Downloads folder the lookup gives, with a trailing "\"; only when it gives none,
 // USERPROFILE + "\Downloads\"; "" when USERPROFILE is not set either.

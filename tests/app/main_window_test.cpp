@@ -52,33 +52,30 @@ TEST(InfoLabelText, ShowsTheFolderAsStoredOnItsOwnLine) {
     }
 }
 
-std::wstring ControlText(ControlId control) {
-    return WindowText(test::ControlOf(WindowHandle(WindowId::Main), control));
-}
+// The toolkit for as long as the object lives; windows made after it go before it.
+struct ToolkitInUse {
+    ToolkitInUse() { InitToolkit(); }
+    ~ToolkitInUse() { ReleaseToolkit(); }
+    ToolkitInUse(const ToolkitInUse&) = delete;
+    ToolkitInUse& operator=(const ToolkitInUse&) = delete;
+};
 
-// A main window of the toolkit with the ten controls, as start-up builds it.
+// The main window as start-up builds it, once a test has created it.
 class MainWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        settings_.DownloadsFolder = kFolder;
-        InitToolkit();
-        ASSERT_NE(NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle,
-                            kWindowCaption | kWindowMinimizeBox | kCenterOnScreen),
-                  nullptr);
-    }
-    void TearDown() override { ReleaseToolkit(); }
+    MainWindowTest() { settings_.DownloadsFolder = kFolder; }
 
     // By number, as tools that drive the window see the controls.
-    static HWND Control(int number) {
-        return test::ControlOf(WindowHandle(WindowId::Main), number);
-    }
-    static HWND Control(ControlId control) { return Control(NumberOf(control)); }
+    HWND Control(int number) const { return test::ControlOf(window_.Handle(), number); }
+    HWND Control(ControlId control) const { return Control(NumberOf(control)); }
+    std::wstring ControlText(ControlId control) const { return WindowText(Control(control)); }
 
-    ShellState shell_;
+    const ToolkitInUse toolkit_;
+    MainWindow window_;
     Settings settings_;
 
     // The numbers of the controls now shown, in increasing order.
-    static std::vector<int> ShownControls() {
+    std::vector<int> ShownControls() const {
         std::vector<int> shown;
         for (int number = 0; number <= 9; ++number) {
             if (test::IsShown(Control(number)))
@@ -89,7 +86,10 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
-    CreateControls(shell_, settings_);
+    ASSERT_TRUE(window_.Create(settings_));
+    EXPECT_EQ(WindowText(window_.Handle()), kWindowTitle);
+    EXPECT_EQ(test::ClientSize(window_.Handle()).cx, 460);
+    EXPECT_EQ(test::ClientSize(window_.Handle()).cy, 220);
     struct Expected {
         int number;
         const wchar_t* className;
@@ -127,8 +127,7 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
         }
         RECT rect{};
         ::GetWindowRect(control, &rect);
-        ::MapWindowPoints(nullptr, WindowHandle(WindowId::Main), reinterpret_cast<POINT*>(&rect),
-                          2);
+        ::MapWindowPoints(nullptr, window_.Handle(), reinterpret_cast<POINT*>(&rect), 2);
         EXPECT_EQ(rect.left, e.rect.left);
         EXPECT_EQ(rect.top, e.rect.top);
         EXPECT_EQ(rect.right, e.rect.right);
@@ -140,7 +139,7 @@ TEST_F(MainWindowTest, CreatesTheTenControlsWithTheirPlaceKindAndText) {
     // The label is filled in at once, and only the information view is shown.
     EXPECT_EQ(WindowText(Control(ControlId::InfoLabel)), InfoLabelText(kFolder));
     EXPECT_EQ(ShownControls(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(shell_.SettingsViewShown, false);
+    EXPECT_FALSE(window_.SettingsViewShown());
 }
 
 TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
@@ -154,12 +153,15 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
         SCOPED_TRACE(testing::Message() << c.openBrowser << " " << c.checkRom);
         settings_.OpenBrowserOnStart = c.openBrowser;
         settings_.CheckRom = c.checkRom;
-        ReleaseToolkit();
-        InitToolkit();
-        NewWindow(WindowId::Main, 0, 0, 460, 220, kWindowTitle, kWindowCaption);
-        CreateControls(shell_, settings_);
-        EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), c.openBrowserBox);
-        EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), c.checkRomBox);
+        MainWindow window;
+        ASSERT_TRUE(window.Create(settings_));
+        EXPECT_EQ(
+            test::CheckState(test::ControlOf(window.Handle(), ControlId::OpenBrowserCheckBox)),
+            c.openBrowserBox);
+        EXPECT_EQ(test::CheckState(test::ControlOf(window.Handle(), ControlId::CheckRomCheckBox)),
+                  c.checkRomBox);
+        EXPECT_EQ(window.OpenBrowserChecked(), c.openBrowserBox == 1);
+        EXPECT_EQ(window.CheckRomChecked(), c.checkRomBox == 1);
         // The boxes only show the flags; the flags keep the values read.
         EXPECT_EQ(settings_.OpenBrowserOnStart, c.openBrowser);
         EXPECT_EQ(settings_.CheckRom, c.checkRom);
@@ -167,58 +169,98 @@ TEST_F(MainWindowTest, CheckBoxesStartFromTheFlagsWhereAnyNonZeroValueIsOn) {
 }
 
 TEST_F(MainWindowTest, ViewSwitchesShowExactlyTheirControlsAndKeepTheBoxes) {
-    CreateControls(shell_, settings_);
+    ASSERT_TRUE(window_.Create(settings_));
     const std::vector<int> infoView{0, 1, 2};
     const std::vector<int> settingsView{0, 3, 4, 5, 6, 7, 8, 9};
 
-    ShowSettingsView(shell_, settings_);
+    window_.ShowSettingsView(settings_);
     EXPECT_EQ(ShownControls(), settingsView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
-    EXPECT_EQ(shell_.SettingsViewShown, true);
+    EXPECT_TRUE(window_.SettingsViewShown());
 
     // The user's ticks stay through both switches, saved or not.
     ::SendMessageW(Control(ControlId::OpenBrowserCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessageW(Control(ControlId::CheckRomCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
 
-    ShowSettingsView(shell_, settings_);  // a second call changes nothing
+    window_.ShowSettingsView(settings_);  // a second call changes nothing
     EXPECT_EQ(ShownControls(), settingsView);
-    EXPECT_EQ(shell_.SettingsViewShown, true);
+    EXPECT_TRUE(window_.SettingsViewShown());
 
-    ShowInfoView(shell_, settings_);
+    window_.ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(kFolder));
-    EXPECT_EQ(shell_.SettingsViewShown, false);
-    ShowInfoView(shell_, settings_);
+    EXPECT_FALSE(window_.SettingsViewShown());
+    window_.ShowInfoView(settings_);
     EXPECT_EQ(ShownControls(), infoView);
 
-    ShowSettingsView(shell_, settings_);
+    window_.ShowSettingsView(settings_);
     EXPECT_EQ(test::CheckState(Control(ControlId::OpenBrowserCheckBox)), 0);
     EXPECT_EQ(test::CheckState(Control(ControlId::CheckRomCheckBox)), 0);
+    EXPECT_FALSE(window_.OpenBrowserChecked());
+    EXPECT_FALSE(window_.CheckRomChecked());
     EXPECT_EQ(settings_.OpenBrowserOnStart, 1);
     EXPECT_EQ(settings_.CheckRom, 1);
 }
 
 TEST_F(MainWindowTest, ANewDownloadsFolderShowsOnlyInTheInformationView) {
-    UpdateInfoLabel(shell_, settings_);  // before the label exists: nothing to do, and no harm
-    CreateControls(shell_, settings_);
-    ShowSettingsView(shell_, settings_);
+    window_.UpdateInfoLabel(settings_);  // before the label exists: nothing to do, and no harm
+    ASSERT_TRUE(window_.Create(settings_));
+    window_.ShowSettingsView(settings_);
     settings_.DownloadsFolder = L"E:\\Новая папка\\";
-    UpdateInfoLabel(shell_, settings_);
+    window_.UpdateInfoLabel(settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), L"Настройки программы");
-    ShowInfoView(shell_, settings_);
+    window_.ShowInfoView(settings_);
     EXPECT_EQ(ControlText(ControlId::InfoLabel), InfoLabelText(L"E:\\Новая папка\\"));
 }
 
-TEST_F(MainWindowTest, AProgramFileWithoutIconsStillGetsATrayIcon) {
-    // The test program carries no icon resource, so both icon sources come up empty and the
-    // system's shared icon stands in, which nobody may destroy.
+bool LauncherTrayIconExists(HWND window) {
+    return test::TrayIconExists(window, NumberOf(TrayIconId::Launcher));
+}
+
+// The shell restarted and forgot the icon.
+void DeleteTrayIconFromOutside(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = NumberOf(TrayIconId::Launcher);
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void BroadcastTaskbarCreated(HWND window) {
+    ::SendMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+// The test program carries no icon resource, so both icon sources come up empty and the
+// system's shared icon stands in, which nobody may destroy.
+TEST_F(MainWindowTest, TheTrayIconLivesAsLongAsItsObjectEvenWithoutAProgramIcon) {
+    ASSERT_TRUE(window_.Create(settings_));
+    const HWND window = window_.Handle();
     EXPECT_FALSE(LoadProgramIcon());
-    const UniqueIcon own = AddLauncherTrayIcon();
-    EXPECT_FALSE(own);
-    const HWND window = WindowHandle(WindowId::Main);
-    EXPECT_TRUE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
-    RemoveTrayIcon(TrayIconId::Launcher);
-    EXPECT_FALSE(test::TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
+    {
+        const TrayIcon tray(window_);
+        EXPECT_TRUE(LauncherTrayIconExists(window));
+    }
+    EXPECT_FALSE(LauncherTrayIconExists(window));
+}
+
+TEST_F(MainWindowTest, TheTrayIconComesBackWhenTheNotificationAreaIsRecreated) {
+    ASSERT_TRUE(window_.Create(settings_));
+    const HWND window = window_.Handle();
+    {
+        const TrayIcon tray(window_);
+        ASSERT_TRUE(ThreadEventQueue().Empty());
+        for (int restart = 0; restart < 2; ++restart) {
+            DeleteTrayIconFromOutside(window);
+            ASSERT_FALSE(LauncherTrayIconExists(window));
+            BroadcastTaskbarCreated(window);
+            EXPECT_TRUE(LauncherTrayIconExists(window)) << "restart " << restart;
+        }
+        // The shell's notice is the window's business alone: the program hears nothing.
+        EXPECT_TRUE(ThreadEventQueue().Empty());
+    }
+    // A removed icon stays removed.
+    BroadcastTaskbarCreated(window);
+    EXPECT_FALSE(LauncherTrayIconExists(window));
 }
 
 }  // namespace

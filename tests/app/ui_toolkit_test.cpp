@@ -1,16 +1,16 @@
 #include "app/ui_toolkit.h"
 
 #include "app/event_queue.h"
-#include "app/notify_icons.h"
 #include "app/tab_navigation.h"
+#include "app/tray_icon.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/window_driver.h"
-
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,21 +58,6 @@ void PumpLikeAModalBox(DWORD milliseconds) {
     }
 }
 
-void DeleteTrayIconFromOutside(HWND window, UINT number) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = window;
-    data.uID = number;
-    Shell_NotifyIconW(NIM_DELETE, &data);
-}
-
-UniqueIcon MakeIcon() {
-    std::vector<BYTE> andMask(16 * 16 / 8, 0x00);
-    std::vector<BYTE> xorMask(16 * 16 / 8, 0xFF);
-    return UniqueIcon(
-        CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, andMask.data(), xorMask.data()));
-}
-
 std::vector<HWND> WindowsOfThisThread() {
     std::vector<HWND> found;
     EnumThreadWindows(
@@ -91,29 +76,36 @@ std::vector<HWND> WindowsOfThisThread() {
     return found;
 }
 
+// The toolkit for as long as the object lives; windows made after it go before it.
+struct ToolkitInUse {
+    ToolkitInUse() { InitToolkit(); }
+    ~ToolkitInUse() { ReleaseToolkit(); }
+    ToolkitInUse(const ToolkitInUse&) = delete;
+    ToolkitInUse& operator=(const ToolkitInUse&) = delete;
+};
+
 class ToolkitWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        InitToolkit();
-        window_ = NewWindow(WindowId{0}, 30, 40, 460, 220, L"Окно проверки",
-                            kWindowCaption | kWindowMinimizeBox | kCenterOnScreen);
-        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(frame_.Open(460, 220, L"Окно проверки"));
+        window_ = frame_.Handle();
         TakeEvents(window_);  // whatever opening the window queued
     }
-    void TearDown() override { ReleaseToolkit(); }
 
+    const ToolkitInUse toolkit_;
+    Window frame_{WindowId{0}};
     HWND window_ = nullptr;
 };
 
 TEST_F(ToolkitWindow, TimerTicksPilingUpWhileNobodyWaitsLeaveOneEvent) {
-    StartWindowTimer(WindowId{0}, TimerId{1}, 10);
+    frame_.StartTimer(TimerId{1}, 10);
     PumpLikeAModalBox(300);
     KillTimer(window_, 1);
     EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Timer, 1, 0, 0}}));
 }
 
 TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
-    const HWND button = NewButton(ControlId{4}, 10, 10, 100, 30, L"Кнопка");
+    const HWND button = NewButton(frame_, ControlId{4}, 10, 10, 100, 30, L"Кнопка").Handle();
     const WPARAM focusNotice = MAKEWPARAM(4, BN_SETFOCUS);
     PostMessageW(window_, WM_TIMER, 1, 0);
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), reinterpret_cast<LPARAM>(button));
@@ -130,27 +122,38 @@ TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
 }
 
 TEST_F(ToolkitWindow, OnlyTheUserChangingACheckBoxGivesAnEvent) {
-    const HWND box = NewCheckBox(ControlId{7}, 10, 50, 300, 20, L"Флажок");
-    ASSERT_NE(box, nullptr);
+    const CheckBox box = NewCheckBox(frame_, ControlId{7}, 10, 50, 300, 20, L"Флажок");
+    ASSERT_NE(box.Handle(), nullptr);
 
-    SetChecked(ControlId{7}, true);  // any non-zero state ticks it
-    EXPECT_TRUE(IsChecked(ControlId{7}));
-    SetControlText(ControlId{7}, L"Другой текст");
-    SetChecked(ControlId{7}, false);
-    EXPECT_FALSE(IsChecked(ControlId{7}));
-    EXPECT_EQ(WindowText(box), L"Другой текст");
+    box.SetChecked(true);
+    EXPECT_TRUE(box.IsChecked());
+    box.SetText(L"Другой текст");
+    box.SetChecked(false);
+    EXPECT_FALSE(box.IsChecked());
+    EXPECT_EQ(WindowText(box.Handle()), L"Другой текст");
     EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
 
-    Click(box);
+    Click(box.Handle());
     EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Control, 7, 0, 0}}));
-    EXPECT_TRUE(IsChecked(ControlId{7})) << "the box ticks itself when clicked";
+    EXPECT_TRUE(box.IsChecked()) << "the box ticks itself when clicked";
 }
 
 TEST_F(ToolkitWindow, CloseGivesAnEventAndLeavesTheWindowOpen) {
     PostClose(window_);
     EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Close, 0, 0, 0}}));
     EXPECT_TRUE(IsWindow(window_));
-    EXPECT_EQ(WindowHandle(WindowId{0}), window_);
+    EXPECT_EQ(frame_.Handle(), window_);
+}
+
+// Destroyed by someone else, the window is gone for its object too: the handle, which
+// Windows may give to another window, is never used again.
+TEST_F(ToolkitWindow, AWindowDestroyedBehindItsObjectIsForgotten) {
+    ASSERT_TRUE(DestroyWindow(window_));
+    EXPECT_EQ(frame_.Handle(), nullptr);
+    frame_.StartTimer(TimerId{1}, 10);
+    frame_.SetHidden(false);
+    EXPECT_EQ(NewButton(frame_, ControlId{1}, 10, 10, 100, 30, L"Кнопка").Handle(), nullptr);
+    EXPECT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
 }
 
 TEST_F(ToolkitWindow, TrayNoticesGiveButtonPressesAndDoubleClicksOnly) {
@@ -201,35 +204,28 @@ TEST_F(ToolkitWindow, ShowingAfterHidingRestoresMinimisedAndMaximisedStates) {
     for (const Case& c : cases) {
         ShowWindow(window_, SW_SHOWNORMAL);
         ShowWindow(window_, c.before);
-        SetWindowHidden(WindowId{0}, true);
+        frame_.SetHidden(true);
         EXPECT_FALSE(IsWindowVisible(window_)) << c.name;
-        SetWindowHidden(WindowId{0}, false);
+        frame_.SetHidden(false);
         EXPECT_TRUE(IsWindowVisible(window_)) << c.name;
         EXPECT_EQ(IsIconic(window_) != FALSE, c.iconic) << c.name;
         EXPECT_EQ(IsZoomed(window_) != FALSE, c.zoomed) << c.name;
     }
 }
 
-TEST_F(ToolkitWindow, InnerSizeAndCentringOnThePrimaryScreen) {
+TEST_F(ToolkitWindow, InnerSizeFrameAndCentringOnThePrimaryScreen) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     struct Case {
         int width;
         int height;
-        unsigned options;
     };
-    const unsigned framed = kWindowCaption | kWindowMinimizeBox;
-    const Case cases[] = {
-        {460, 220, framed | kCenterOnScreen},
-        {301, 99, framed | kCenterOnScreen},
-        {screenWidth * 2, screenHeight * 2, framed | kCenterOnScreen},
-        {460, 220, framed},
-    };
+    const Case cases[] = {{460, 220}, {301, 99}, {screenWidth * 2, screenHeight * 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.width << " x " << c.height << " options " << c.options);
-        const HWND window = NewWindow(WindowId{1}, 30, 40, c.width, c.height, L"Размер", c.options);
-        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Window frame(WindowId{1});
+        ASSERT_TRUE(frame.Open(c.width, c.height, L"Размер"));
+        const HWND window = frame.Handle();
         const RECT outer = OuterRect(window);
         const int outerWidth = outer.right - outer.left;
         const int outerHeight = outer.bottom - outer.top;
@@ -237,16 +233,14 @@ TEST_F(ToolkitWindow, InnerSizeAndCentringOnThePrimaryScreen) {
             EXPECT_EQ(ClientSize(window).cx, c.width);
             EXPECT_EQ(ClientSize(window).cy, c.height);
         }
-        if (c.options & kCenterOnScreen) {
-            EXPECT_EQ(outer.left, (screenWidth - std::min(outerWidth, screenWidth)) / 2);
-            EXPECT_EQ(outer.top, (screenHeight - std::min(outerHeight, screenHeight)) / 2);
-        } else {
-            EXPECT_EQ(outer.left, 30);
-            EXPECT_EQ(outer.top, 40);
-        }
+        EXPECT_EQ(outer.left, (screenWidth - std::min(outerWidth, screenWidth)) / 2);
+        EXPECT_EQ(outer.top, (screenHeight - std::min(outerHeight, screenHeight)) / 2);
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+                  WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+        EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+        EXPECT_EQ(WindowText(window), L"Размер");
     }
-    EXPECT_EQ(ClientSize(window_).cx, 460);
-    EXPECT_EQ(ClientSize(window_).cy, 220);
 }
 
 TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
@@ -261,11 +255,11 @@ TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
         LONG_PTR mustNotHave;
     };
     const Case cases[] = {
-        {NewLabel(ControlId{0}, 10, 10, 440, 140, L"Tom & Jerry"), L"Static",
+        {NewLabel(frame_, ControlId{0}, 10, 10, 440, 140, L"Tom & Jerry").Handle(), L"Static",
          WS_VISIBLE | WS_GROUP | SS_NOPREFIX, WS_TABSTOP | SS_TYPEMASK},
-        {NewButton(ControlId{1}, 10, 160, 200, 30, L"Кнопка"), L"Button", WS_VISIBLE | WS_TABSTOP,
-         BS_TYPEMASK},
-        {NewCheckBox(ControlId{7}, 10, 50, 300, 20, L"Флажок"), L"Button",
+        {NewButton(frame_, ControlId{1}, 10, 160, 200, 30, L"Кнопка").Handle(), L"Button",
+         WS_VISIBLE | WS_TABSTOP, BS_TYPEMASK},
+        {NewCheckBox(frame_, ControlId{7}, 10, 50, 300, 20, L"Флажок").Handle(), L"Button",
          WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
     };
     for (const Case& c : cases) {
@@ -284,18 +278,17 @@ TEST_F(ToolkitWindow, ControlsHaveTheirKindsAndTheMessageFont) {
         EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
     }
     EXPECT_EQ(WindowText(ControlOf(window_, 0)), L"Tom & Jerry");
-    EXPECT_TRUE(ControlExists(ControlId{7}));
+    EXPECT_EQ(GetDlgCtrlID(ControlOf(window_, 7)), 7);
 }
 
 TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
-    NewLabel(ControlId{0}, 10, 10, 440, 20, L"Метка");
-    NewButton(ControlId{1}, 10, 40, 100, 30, L"Один");
-    NewButton(ControlId{2}, 120, 40, 100, 30, L"Два");
-    NewButton(ControlId{3}, 230, 40, 100, 30, L"Скрытая");
-    NewCheckBox(ControlId{4}, 10, 80, 200, 20, L"Флажок");
-    NewButton(ControlId{5}, 10, 110, 100, 30, L"Выключена");
-    NewButton(ControlId{6}, 120, 110, 100, 30, L"Шесть");
-    SetControlHidden(ControlId{3}, true);
+    NewLabel(frame_, ControlId{0}, 10, 10, 440, 20, L"Метка");
+    NewButton(frame_, ControlId{1}, 10, 40, 100, 30, L"Один");
+    NewButton(frame_, ControlId{2}, 120, 40, 100, 30, L"Два");
+    NewButton(frame_, ControlId{3}, 230, 40, 100, 30, L"Скрытая").SetHidden(true);
+    NewCheckBox(frame_, ControlId{4}, 10, 80, 200, 20, L"Флажок");
+    NewButton(frame_, ControlId{5}, 10, 110, 100, 30, L"Выключена");
+    NewButton(frame_, ControlId{6}, 120, 110, 100, 30, L"Шесть");
     EnableWindow(ControlOf(window_, 5), FALSE);
     SetForegroundWindow(window_);
     SetFocus(window_);
@@ -321,120 +314,39 @@ TEST_F(ToolkitWindow, TabAndShiftTabMoveTheFocusOverShownEnabledControls) {
     SetKeyboardState(keys);
 }
 
-TEST_F(ToolkitWindow, TrayIconLivesFromAddUntilRemove) {
-    UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(icon);
-    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, nullptr, icon.get()));
-    EXPECT_FALSE(AddTrayIcon(TrayIconId{0}, window_, nullptr));
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
-    // Adding the same number again replaces the icon instead of failing.
-    EXPECT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-
-    RemoveTrayIcon(TrayIconId{0});
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-    ICONINFO parts{};
-    ASSERT_TRUE(GetIconInfo(icon.get(), &parts)) << "the caller's icon must survive";
-    DeleteObject(parts.hbmColor);
-    DeleteObject(parts.hbmMask);
-}
-
-TEST_F(ToolkitWindow, ABitmapBecomesTheTrayIconWithoutBeingTaken) {
-    std::vector<DWORD> pixels(16 * 16, 0xFF2080C0);
-    UniqueGdiObject bitmap(CreateBitmap(16, 16, 1, 32, pixels.data()));
-    ASSERT_TRUE(bitmap);
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{2}, window_, bitmap.get()));
-    EXPECT_TRUE(TrayIconExists(window_, 2));
-    RemoveTrayIcon(TrayIconId{2});
-    EXPECT_FALSE(TrayIconExists(window_, 2));
-    EXPECT_EQ(GetObjectType(bitmap.get()), static_cast<DWORD>(OBJ_BITMAP));
-}
-
-TEST_F(ToolkitWindow, TrayIconComesBackWhenTheNotificationAreaIsRecreated) {
-    UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window_, icon.get()));
-    SetTrayTooltip(TrayIconId{0}, L"Подсказка");
-    DeleteTrayIconFromOutside(window_, 0);  // the shell restarted and forgot it
-    ASSERT_FALSE(TrayIconExists(window_, 0));
-
-    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(TrayIconExists(window_, 0));
-    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
-
-    // A removed icon stays removed.
-    RemoveTrayIcon(TrayIconId{0});
-    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_FALSE(TrayIconExists(window_, 0));
-}
-
-TEST_F(ToolkitWindow, NumbersWithoutObjectsDoNothing) {
-    EXPECT_EQ(WindowHandle(WindowId{5}), nullptr);
-    StartWindowTimer(WindowId{5}, TimerId{1}, 10);
-    SetWindowHidden(WindowId{5}, true);
-    EXPECT_FALSE(ControlExists(ControlId{42}));
-    EXPECT_FALSE(IsChecked(ControlId{42}));
-    SetChecked(ControlId{42}, true);
-    SetControlText(ControlId{42}, L"текст");
-    SetControlHidden(ControlId{42}, true);
-    SetTrayTooltip(TrayIconId{9}, L"текст");
-    RemoveTrayIcon(TrayIconId{9});
-    EXPECT_TRUE(IsWindowVisible(window_));
-    EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
-}
-
-TEST(Toolkit, ReleaseLeavesNoWindowNorTrayIconBehind) {
+TEST(Toolkit, ObjectsLeaveNoWindowNorTrayIconBehind) {
     ASSERT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
     InitToolkit();
-    const HWND window = NewWindow(WindowId{0}, 0, 0, 200, 100, L"Окно", kWindowCaption);
-    ASSERT_NE(window, nullptr);
-    NewButton(ControlId{1}, 10, 10, 100, 30, L"Кнопка");
-    UniqueIcon icon = MakeIcon();
-    ASSERT_TRUE(AddTrayIcon(TrayIconId{0}, window, icon.get()));
-
-    ReleaseToolkit();
+    HWND window = nullptr;
+    {
+        Window frame(WindowId{0});
+        ASSERT_TRUE(frame.Open(200, 100, L"Окно"));
+        window = frame.Handle();
+        NewButton(frame, ControlId{1}, 10, 10, 100, 30, L"Кнопка");
+        const TrayIcon tray(frame);
+        ASSERT_TRUE(TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
+    }
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(TrayIconExists(window, 0));
+    EXPECT_FALSE(TrayIconExists(window, NumberOf(TrayIconId::Launcher)));
     EXPECT_EQ(WindowsOfThisThread(), std::vector<HWND>{});
-    EXPECT_EQ(WindowHandle(WindowId{0}), nullptr);
-    EXPECT_FALSE(ControlExists(ControlId{1}));
+    ReleaseToolkit();
 
     // The layer can be set up again after a release.
     InitToolkit();
-    EXPECT_NE(NewWindow(WindowId{0}, 0, 0, 200, 100, L"Окно", kWindowCaption), nullptr);
+    {
+        Window frame(WindowId{0});
+        EXPECT_TRUE(frame.Open(200, 100, L"Окно"));
+    }
     ReleaseToolkit();
 }
 
-TEST(TrayTooltip, KeepsTheFirst63Units) {
-    const std::wstring sixtyThree(63, L'ж');
-    struct Case {
-        std::wstring text;
-        std::wstring shown;
-    };
-    const Case cases[] = {
-        {L"", L""},
-        {L"Orvane PvP Launcher", L"Orvane PvP Launcher"},
-        {sixtyThree, sixtyThree},
-        {sixtyThree + L"!", sixtyThree},
-        {std::wstring(500, L'x'), std::wstring(63, L'x')},
-        // A character outside the basic plane that the cut would split is left out whole.
-        {std::wstring(62, L'a') + L"\U0001F600" + L"b", std::wstring(62, L'a')},
-        {std::wstring(61, L'a') + L"\U0001F600" + L"b", std::wstring(61, L'a') + L"\U0001F600"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CutTrayTooltip(c.text), c.shown) << c.text.size();
-    }
-}
-
 TEST(TabOrder, FindsTheNextEligibleControlWrappingAround) {
+    constexpr std::optional<std::size_t> kNone;
     struct Case {
         std::vector<bool> eligible;
-        int current;
+        std::optional<std::size_t> current;
         bool backward;
-        int next;
+        std::optional<std::size_t> next;
     };
     const Case cases[] = {
         {{false, true, true, false, true}, 1, false, 2},
@@ -442,16 +354,20 @@ TEST(TabOrder, FindsTheNextEligibleControlWrappingAround) {
         {{false, true, true, false, true}, 4, false, 1},
         {{false, true, true, false, true}, 1, true, 4},
         {{false, true, true, false, true}, 4, true, 2},
-        {{false, true, true, false, true}, -1, false, 1},  // nothing focused yet
-        {{false, true, true, false, true}, -1, true, 4},
+        {{false, true, true, false, true}, kNone, false, 1},  // nothing focused yet
+        {{false, true, true, false, true}, kNone, true, 4},
         {{false, true, true, false, true}, 3, false, 4},  // focus on a hidden control
+        {{false, true, true, false, true}, 7, false, 1},  // not one of these controls
+        {{false, true, true, false, true}, 7, true, 4},
         {{true}, 0, false, 0},
-        {{false, false}, 0, false, -1},
-        {{}, -1, false, -1},
+        {{true}, 0, true, 0},
+        {{false, false}, 0, false, kNone},
+        {{}, kNone, false, kNone},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NextTabStop(c.eligible, c.current, c.backward), c.next)
-            << "current " << c.current << (c.backward ? " backward" : " forward");
+            << "current " << testing::PrintToString(c.current)
+            << (c.backward ? " backward" : " forward");
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
+#include "tests/e2e/shell_fixture.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/settings_file.h"
@@ -112,8 +113,7 @@ class FolderActionsE2eTest : public ::testing::Test {
                                    const std::wstring& folder) {
         EXPECT_EQ(box.title, L"Инфо");
         EXPECT_EQ(box.text, button.confirmation + folder);
-        // The icon of another process's box is known only when the driver can tell it.
-        EXPECT_TRUE(box.icon == 0 || box.icon == 64) << box.icon;
+        EXPECT_EQ(ShownIcon(box), 64);
     }
 
     std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {
@@ -169,22 +169,23 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     ExpectConfirmation(*box, kDownloadsButton, newDownloads);
     // Saved before the confirmation shows.
     EXPECT_EQ(ReadBytes(SettingsFile()), Saved(newDownloads, p1_, p2_));
+    // Matches downloaded while the player reads the confirmation start once it is closed;
+    // the old folder is no longer watched.
+    WriteBytes(newDownloads + L"host_new.bat", LobbyFile("new-file"));
+    WriteBytes(downloads_ + L"host_stale.bat", LobbyFile("stale-file"));
+    ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));  // a tick while it is open
+    EXPECT_EQ(P1Record().find("new-file"), std::string::npos);
     PressOk(box->window);
     WaitClosed(box->window);
 
-    // The file that was already there is never dispatched, nor is one in the old folder.
-    WriteBytes(downloads_ + L"host_stale.bat", LobbyFile("stale-file"));
-    ::Sleep(2 * kTickMs + 500);
-    EXPECT_EQ(P1Record().find("old-file"), std::string::npos);
-    EXPECT_TRUE(FileExists(newDownloads + L"host_old.bat"));
-    EXPECT_FALSE(MessageBox(0).has_value());
-
-    WriteBytes(newDownloads + L"host_new.bat", LobbyFile("new-file"));
     EXPECT_TRUE(
         WaitUntil([&] { return P1Record().find("new-file") != std::string::npos; }, 4 * kTickMs));
+    // The tick that started it saw the file that was already there, and left it alone.
     EXPECT_EQ(P1Record().find("old-file"), std::string::npos);
     EXPECT_EQ(P1Record().find("stale-file"), std::string::npos);
+    EXPECT_TRUE(FileExists(newDownloads + L"host_old.bat"));
     EXPECT_TRUE(FileExists(downloads_ + L"host_stale.bat"));
+    EXPECT_FALSE(MessageBox(0).has_value());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/toolkit_ids.h"
 #include "runtime/file_services.h"
 #include "runtime/shortened_text.h"
 #include "runtime/text_encoding.h"
@@ -121,7 +122,7 @@ TEST_F(LobbyFileE2eTest, AnExecutableNameOfMegabytesGivesAShortenedMessageAtOnce
 // is read from the Linux side instead.)
 TEST_F(LobbyFileE2eTest, AFileOfOneHugeLineGivesTheUsualMessageInBoundedMemory) {
     StartLauncher(program_ + L"mednafen_p1\\", true);
-    ::Sleep(kTickMs);
+    ASSERT_TRUE(PostTimerAndWait(launcher_.MainWindow(), NumberOf(TimerId::Scan)));
     const std::optional<std::size_t> before = launcher_.PeakMemoryKb();
     const struct {
         const wchar_t* name;

@@ -159,7 +159,7 @@ TEST_F(ShellWindow, TrayLeftPressHidesAndShowsTheWindowAsItWas) {
                                UINT{WM_LBUTTONDBLCLK}}) {
         PostTrayNotification(window_, 0, message);
     }
-    ::Sleep(500);
+    ASSERT_TRUE(WaitUntilHandled(window_));
     EXPECT_FALSE(visible());
     PostTrayNotification(window_, 0, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil(visible, 5000));

@@ -88,8 +88,8 @@ TEST(Startup, OpensTheLobbyPageOnceWhenTheFlagIsOn) {
         if (c.starts > 0) {
             ASSERT_TRUE(WaitUntil([&] { return !StandInRecord(shell.StandInCmd()).empty(); }));
         }
-        // Past the first scan: the page is opened at start only, never again by itself.
-        ::Sleep(2500);
+        // Past a scan: the page is opened at start only, never again by itself.
+        ASSERT_TRUE(PostTimerAndWait(window, NumberOf(TimerId::Scan)));
         const std::string record = StandInRecord(shell.StandInCmd());
         EXPECT_EQ(RecordedStarts(record), c.starts) << record;
         if (c.starts > 0) {

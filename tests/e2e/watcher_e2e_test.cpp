@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/shell_state.h"
+#include "app/toolkit_ids.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
@@ -86,6 +87,19 @@ class WatcherE2eTest : public ::testing::Test {
     bool WaitForP1Start(std::string_view marker, int timeoutMs = 3 * kTickMs) {
         return WaitUntil([&] { return StartsWith(P1Record(), marker) > 0; }, timeoutMs);
     }
+    // A tick now, returning once the launcher has handled it: it has seen the folder as it is.
+    void TickNow() {
+        ASSERT_TRUE(PostTimerAndWait(launcher_.MainWindow(), NumberOf(TimerId::Scan)));
+    }
+    // The sync point of a "nothing else happened" check: a lobby file dropped now starts at
+    // a tick that also saw everything dropped before it. Each marker is used once.
+    void DropMarkerAndWaitForIt(std::string_view marker) {
+        const std::wstring name =
+            L"host_marker_" + std::wstring(marker.begin(), marker.end()) + L".bat";
+        Download(name, LobbyFile("mednafen_p1.exe", marker));
+        ASSERT_TRUE(WaitForP1Start(marker));
+        ASSERT_TRUE(WaitUntil([&] { return !FileExists(PathOf(name)); }));
+    }
     std::optional<MessageBoxInfo> MessageBox(int timeoutMs) {
         return WaitForMessageBox(launcher_.ProcessId(), timeoutMs);
     }
@@ -119,7 +133,7 @@ TEST_F(WatcherE2eTest, StartsEachNewFileOnceAndNeverTheOnesPresentAtStart) {
     ASSERT_TRUE(WaitForP1Start("file-a"));
     ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "file-b") > 0; }, 3 * kTickMs));
 
-    ::Sleep(2 * kTickMs + 500);
+    DropMarkerAndWaitForIt("sync");
     const std::string p1 = P1Record();
     EXPECT_EQ(StartsWith(p1, "new-file"), 1);
     EXPECT_EQ(StartsWith(p1, "file-a"), 1);
@@ -138,29 +152,58 @@ TEST_F(WatcherE2eTest, AFailedFileIsRetriedOnlyWhenDownloadedAgain) {
     AnswerNoExecutableMessage();
 
     // It stays in the folder and is left alone.
-    EXPECT_FALSE(MessageBox(2 * kTickMs + 500).has_value());
+    DropMarkerAndWaitForIt("after-failure");
+    EXPECT_FALSE(MessageBox(0).has_value());
     ASSERT_TRUE(FileExists(PathOf(L"host_broken.bat")));
 
+    // Once a tick has seen the folder without it, the same name is a new download.
     ASSERT_TRUE(::DeleteFileW(PathOf(L"host_broken.bat").c_str()));
-    ::Sleep(kTickMs + 500);
+    TickNow();
     Download(L"host_broken.bat", "@echo off\r\necho no emulator here\r\n");
     AnswerNoExecutableMessage();
-    EXPECT_FALSE(MessageBox(kTickMs + 500).has_value());
+    DropMarkerAndWaitForIt("after-retry");
+    EXPECT_FALSE(MessageBox(0).has_value());
 }
 
-TEST_F(WatcherE2eTest, AFolderThatComesBackHasEverythingInItStarted) {
-    Download(L"host_kept.bat", LobbyFile("mednafen_p1.exe", "kept-file"));
+// The lobby sends the next match under the same name as soon as the last one started.
+TEST_F(WatcherE2eTest, TheSameNameStartsAgainRightAfterItsLaunch) {
     StartLauncher();
+    Download(L"host_a.bat", LobbyFile("mednafen_p1.exe", "first-match"));
+    ASSERT_TRUE(WaitForP1Start("first-match"));
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(PathOf(L"host_a.bat")); }));
+    ::Sleep(300);
+    Download(L"host_a.bat", LobbyFile("mednafen_p1.exe", "second-match"));
+    ASSERT_TRUE(WaitForP1Start("second-match"));
+    EXPECT_FALSE(FileExists(PathOf(L"host_a.bat")));
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "first-match"), 1);
+    EXPECT_EQ(StartsWith(P1Record(), "second-match"), 1);
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
 
-    const std::wstring away = root_ / L"away";
+// A downloads folder that goes away for a while (a drive that drops out, a sync tool) and
+// comes back brings back no old match and no old error: only what arrived meanwhile starts.
+TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
+    Download(L"host_kept.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
+    StartLauncher();
+    Download(L"host_broken.bat", "@echo off\r\necho no emulator here\r\n");
+    AnswerNoExecutableMessage();
+    DropMarkerAndWaitForIt("before");
+
+    const std::wstring away = root_ / L"away\\";
     ASSERT_TRUE(::MoveFileW(downloads_.c_str(), away.c_str()));
-    ::Sleep(kTickMs + 500);
+    WriteBytes(away + L"host_meanwhile.bat", LobbyFile("mednafen_p1.exe", "put-in-meanwhile"));
+    ::Sleep(5000);
     EXPECT_FALSE(MessageBox(0).has_value());
     ASSERT_TRUE(::MoveFileW(away.c_str(), downloads_.c_str()));
 
-    ASSERT_TRUE(WaitForP1Start("kept-file"));
-    ::Sleep(kTickMs + 500);
-    EXPECT_EQ(StartsWith(P1Record(), "kept-file"), 1);
+    ASSERT_TRUE(WaitForP1Start("put-in-meanwhile"));
+    DropMarkerAndWaitForIt("after");
+    EXPECT_EQ(StartsWith(P1Record(), "put-in-meanwhile"), 1);
+    EXPECT_EQ(StartsWith(P1Record(), "there-since-start"), 0);
+    EXPECT_FALSE(MessageBox(0).has_value());
+    EXPECT_TRUE(FileExists(PathOf(L"host_kept.bat")));
+    EXPECT_TRUE(FileExists(PathOf(L"host_broken.bat")));
 }
 
 // Every way a lobby file comes into the folder, and the folder goes and comes back, one
@@ -189,16 +232,16 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
          [&](const std::string& lobbyFile) {
              Download(L"host_placeholder.bat", "");
              Download(L"host_placeholder.bat.part", "");
-             ::Sleep(kTickMs + 500);
+             TickNow();
              Download(L"host_placeholder.bat.part", lobbyFile);
-             ::Sleep(kTickMs);
+             TickNow();
              move(PathOf(L"host_placeholder.bat.part"), PathOf(L"host_placeholder.bat"));
          }},
         // Chromium writes into "Unconfirmed <n>.crdownload" and renames it when done.
         {"crdownload-renamed", "mednafen_p1.exe",
          [&](const std::string& lobbyFile) {
              Download(L"Unconfirmed 52817.crdownload", lobbyFile);
-             ::Sleep(kTickMs + 500);  // a change, listed, with nothing in it to start
+             TickNow();  // a change, listed, with nothing in it to start
              move(PathOf(L"Unconfirmed 52817.crdownload"), PathOf(L"host_chromium.bat"));
          }},
         {"copied-in", "mednafen_p1.exe",
@@ -213,7 +256,6 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
              Download(L"host_again.bat", LobbyFile("mednafen_p1.exe", "first-download"));
              ASSERT_TRUE(WaitForP1Start("first-download"));
              ASSERT_TRUE(WaitUntil([&] { return !FileExists(PathOf(L"host_again.bat")); }));
-             ::Sleep(kTickMs + 500);
              Download(L"host_again.bat", lobbyFile);
          }},
         // A virus scanner holds the complete file from its first moment and lets go later:
@@ -226,17 +268,17 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
              DWORD written = 0;
              ASSERT_TRUE(::WriteFile(held.get(), lobbyFile.data(),
                                      static_cast<DWORD>(lobbyFile.size()), &written, nullptr));
-             ::Sleep(2 * kTickMs + 500);
+             TickNow();
+             TickNow();
              EXPECT_EQ(StartsWith(P2Record(), "released-by-scanner"), 0);
          }},
-        // Renamed away, a file put in while away, renamed back. A folder that comes back
-        // has everything in it started, the file present at the launcher's start too.
+        // Renamed away, a file put in while away, renamed back: only that file is new; the
+        // file present at the launcher's start still is not.
         {"renamed-away-and-back", "mednafen_p1.exe",
          [&](const std::string& lobbyFile) {
-             EXPECT_EQ(StartsWith(P1Record(), "present-at-start"), 0);
              move(downloads_, away);
              WriteBytes(away + L"host_travelled.bat", lobbyFile);
-             ::Sleep(kTickMs + 500);
+             TickNow();
              move(away, downloads_);
          }},
         // Deleted, with what it held; the launcher lets go of it, and a new one is made.
@@ -249,7 +291,7 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
                      return ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES;
                  },
                  3 * kTickMs));
-             ::Sleep(kTickMs);
+             TickNow();
              MakeFolder(downloads_);
              Download(L"host_new_folder.bat", lobbyFile);
          }},
@@ -262,12 +304,12 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
             [&] { return StartsWith(p1 ? P1Record() : P2Record(), c.marker) > 0; }, 3 * kTickMs));
     }
 
-    ::Sleep(kTickMs + 500);
+    DropMarkerAndWaitForIt("sync");
     const std::string records = P1Record() + P2Record();
     for (const Case& c : cases)
         EXPECT_EQ(StartsWith(records, c.marker), 1) << c.marker;
     EXPECT_EQ(StartsWith(records, "first-download"), 1);
-    EXPECT_EQ(StartsWith(records, "present-at-start"), 1);
+    EXPECT_EQ(StartsWith(records, "present-at-start"), 0);
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
@@ -281,14 +323,14 @@ TEST_F(WatcherE2eTest, FilesStillBeingWrittenAreStartedOnceWhenComplete) {
         UniqueFile held(::CreateFileW(PathOf(L"join_held.bat").c_str(), GENERIC_READ, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
-        ::Sleep(2 * kTickMs + 500);
+        TickNow();
         FinishDownload(L"host_late.bat", LobbyFile("mednafen_p1.exe", "late-file"));
-        ::Sleep(kTickMs);
+        ASSERT_TRUE(WaitForP1Start("late-file"));
+        EXPECT_EQ(StartsWith(P2Record(), "held-file"), 0);
     }
-    ASSERT_TRUE(WaitForP1Start("late-file"));
     ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "held-file") > 0; }, 3 * kTickMs));
 
-    ::Sleep(kTickMs + 500);
+    DropMarkerAndWaitForIt("sync");
     EXPECT_EQ(StartsWith(P1Record(), "late-file"), 1);
     EXPECT_EQ(StartsWith(P2Record(), "held-file"), 1);
     EXPECT_FALSE(MessageBox(0).has_value());
@@ -306,7 +348,8 @@ TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterFiveTicks) {
     EXPECT_EQ(box->text, L"Не удалось определить исполняемый файл в BAT.");
     PressOk(box->window);
 
-    EXPECT_FALSE(MessageBox(2 * kTickMs + 500).has_value());
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_FALSE(MessageBox(0).has_value());
     EXPECT_TRUE(FileExists(PathOf(L"host_empty.bat")));
 }
 

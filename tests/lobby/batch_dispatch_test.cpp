@@ -7,21 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dialogs.h"
 #include "runtime/file_services.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixtures.h"
-#include "tests/support/window_driver.h"
 
 namespace orvane {
+
+// Outcomes by name in a failure.
+void PrintTo(DispatchResult result, std::ostream* out) {
+    constexpr const char* kNames[] = {"Launched",         "LaunchedDownloadKept", "NotALobbyFile",
+                                      "NoExecutableLine", "ExecutableMissing",    "NoRomName",
+                                      "RomMissing",       "PathTooLongToStart",   "CopyFailed",
+                                      "StartRefused"};
+    *out << kNames[static_cast<int>(result)];
+}
+
+void PrintTo(const DispatchOutcome& outcome, std::ostream* out) {
+    PrintTo(outcome.result, out);
+    *out << " " << testing::PrintToString(outcome.emulatorFolder) << " "
+         << testing::PrintToString(outcome.executable);
+}
+
 namespace {
 
 using test::FileExists;
 using test::InstallStandIn;
 using test::MakeFolder;
-using test::MessageBoxAnswerer;
 using test::ReadBytes;
 using test::StandInRecord;
 using test::TempFolder;
@@ -32,14 +45,6 @@ constexpr char kHostBatch[] =
     "@echo off\r\nmednafen_p1.exe -connect -netplay.host \"127.0.0.1\" games\\rom.cue\r\n";
 constexpr char kJoinBatch[] =
     "@echo off\r\nmednafen_p2.exe -connect -netplay.host \"127.0.0.1\" games\\rom.cue\r\n";
-
-// The boxes shown, readable in a failure: "title: text" each on a line.
-std::wstring Describe(const std::vector<test::MessageBoxInfo>& boxes) {
-    std::wstring text;
-    for (const auto& box : boxes)
-        text += box.title + L": " + box.text + L"\n";
-    return text;
-}
 
 // A downloads folder and the two emulator folders, each with the stand-in program under
 // its emulator's name and a ROM in games\, wired into the settings.
@@ -61,14 +66,14 @@ class BatchDispatch : public testing::Test {
         settings_.CheckRom = 1;
     }
 
-    // Dispatches with every message box answered; returns the boxes shown.
-    std::vector<test::MessageBoxInfo> Dispatch(const std::wstring& fileName) {
-        MessageBoxAnswerer answerer;
+    // Dispatches, timing it; no box is ever shown, so nothing needs to answer one.
+    DispatchOutcome Dispatch(const std::wstring& fileName) {
         const ULONGLONG start = ::GetTickCount64();
-        DispatchBatchFile(settings_, fileName);
+        DispatchOutcome outcome = DispatchBatchFile(settings_, fileName);
         elapsedMs_ = ::GetTickCount64() - start;
-        return answerer.Seen();
+        return outcome;
     }
+    DispatchResult DispatchedAs(const std::wstring& fileName) { return Dispatch(fileName).result; }
 
     // The stand-in's record once the started batch file has run it: its command line and
     // its working folder.
@@ -114,7 +119,9 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
         ::DeleteFileW((exe + L".record.txt").c_str());
         WriteBytes(downloads_ + c.name, c.text);
 
-        EXPECT_EQ(Describe(Dispatch(c.name)), L"");
+        EXPECT_EQ(Dispatch(c.name),
+                  (DispatchOutcome{DispatchResult::Launched, folder,
+                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe"}));
         EXPECT_GE(elapsedMs_, 490u);  // the download is given time to settle first
         EXPECT_FALSE(FileExists(downloads_ + c.name));
         EXPECT_EQ(ReadBytes(folder + c.name), c.text);
@@ -131,54 +138,53 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
 
 TEST_F(BatchDispatch, AFileWithoutARoleTokenIsLeftAloneSilently) {
     WriteBytes(downloads_ + L"lobby.bat", kHostBatch);
-    EXPECT_TRUE(Dispatch(L"lobby.bat").empty());
+    EXPECT_EQ(Dispatch(L"lobby.bat"), DispatchOutcome{});
     EXPECT_EQ(ReadBytes(downloads_ + L"lobby.bat"), kHostBatch);
     EXPECT_FALSE(FileExists(p1_ + L"lobby.bat"));
     EXPECT_FALSE(FileExists(p2_ + L"lobby.bat"));
     EXPECT_LT(elapsedMs_, 490u);
 }
 
-// Every failed check: one error box with its own title and text, the download kept and
-// nothing copied.
-TEST_F(BatchDispatch, AFailedCheckShowsItsMessageAndKeepsTheDownload) {
+// Every failed check ends with its own outcome, naming what it found; the download is kept
+// and nothing copied.
+TEST_F(BatchDispatch, AFailedCheckEndsWithItsOutcomeAndKeepsTheDownload) {
     struct Case {
         const char* name;
         std::string text;
         void (*prepare)(BatchDispatch&);
-        std::wstring title;
-        std::wstring message;
+        DispatchResult result;
+        std::wstring executable;
     };
-    const std::wstring m2Tail = L" в папке:\n" + p1_ + L"\nПроверьте настройки.";
     const Case cases[] = {
-        {"no executable line", "@echo off\r\necho mednafen_p1.exe\r\n", nullptr, L"Ошибка",
-         L"Не удалось определить исполняемый файл в BAT."},
+        {"no executable line", "@echo off\r\necho mednafen_p1.exe\r\n", nullptr,
+         DispatchResult::NoExecutableLine, L""},
         {"executable line only in upper case", "MEDNAFEN_P1.EXE -CONNECT games\\rom.cue\r\n",
-         nullptr, L"Ошибка", L"Не удалось определить исполняемый файл в BAT."},
+         nullptr, DispatchResult::NoExecutableLine, L""},
         {"executable missing", "mednafen_x.exe -connect games\\rom.cue\r\n", nullptr,
-         L"Ошибка настроек", L"Не найден файл mednafen_x.exe" + m2Tail},
+         DispatchResult::ExecutableMissing, L"mednafen_x.exe"},
         {"executable of zero bytes", kHostBatch,
-         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"mednafen_p1.exe", ""); }, L"Ошибка настроек",
-         L"Не найден файл mednafen_p1.exe" + m2Tail},
+         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"mednafen_p1.exe", ""); },
+         DispatchResult::ExecutableMissing, L"mednafen_p1.exe"},
         {"a folder named like the executable", "emu.exe -connect games\\rom.cue\r\n",
-         [](BatchDispatch& t) { MakeFolder(t.p1_ + L"emu.exe"); }, L"Ошибка настроек",
-         L"Не найден файл emu.exe" + m2Tail},
+         [](BatchDispatch& t) { MakeFolder(t.p1_ + L"emu.exe"); },
+         DispatchResult::ExecutableMissing, L"emu.exe"},
         {"executable name as written, quote included",
-         "\"mednafen_p1.exe\" -connect games\\rom.cue\r\n", nullptr, L"Ошибка настроек",
-         L"Не найден файл \"mednafen_p1.exe" + m2Tail},
+         "\"mednafen_p1.exe\" -connect games\\rom.cue\r\n", nullptr,
+         DispatchResult::ExecutableMissing, L"\"mednafen_p1.exe"},
         {"byte-order mark before the executable",
-         "\xEF\xBB\xBFmednafen_p1.exe -connect games\\rom.cue\r\n", nullptr, L"Ошибка настроек",
-         L"Не найден файл п»їmednafen_p1.exe" + m2Tail},
+         "\xEF\xBB\xBFmednafen_p1.exe -connect games\\rom.cue\r\n", nullptr,
+         DispatchResult::ExecutableMissing, L"п»їmednafen_p1.exe"},
         {"executable checked before the ROM", "mednafen_x.exe -connect games\\none.cue\r\n",
-         nullptr, L"Ошибка настроек", L"Не найден файл mednafen_x.exe" + m2Tail},
-        {"no ROM reference", "mednafen_p1.exe -connect\r\n", nullptr, L"Ошибка",
-         L"Не удалось извлечь имя ROM из BAT-файла."},
-        {"ROM missing", "mednafen_p1.exe -connect games\\none.cue\r\n", nullptr, L"Ошибка запуска",
-         L"Проверьте актуальность ромов с помощью Updater.exe"},
+         nullptr, DispatchResult::ExecutableMissing, L"mednafen_x.exe"},
+        {"no ROM reference", "mednafen_p1.exe -connect\r\n", nullptr, DispatchResult::NoRomName,
+         L"mednafen_p1.exe"},
+        {"ROM missing", "mednafen_p1.exe -connect games\\none.cue\r\n", nullptr,
+         DispatchResult::RomMissing, L"mednafen_p1.exe"},
         {"ROM of zero bytes", kHostBatch,
-         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"games\\rom.cue", ""); }, L"Ошибка запуска",
-         L"Проверьте актуальность ромов с помощью Updater.exe"},
-        {"ROM name a wildcard", "mednafen_p1.exe -connect games\\*\r\n", nullptr, L"Ошибка запуска",
-         L"Проверьте актуальность ромов с помощью Updater.exe"},
+         [](BatchDispatch& t) { WriteBytes(t.p1_ + L"games\\rom.cue", ""); },
+         DispatchResult::RomMissing, L"mednafen_p1.exe"},
+        {"ROM name a wildcard", "mednafen_p1.exe -connect games\\*\r\n", nullptr,
+         DispatchResult::RomMissing, L"mednafen_p1.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,27 +194,20 @@ TEST_F(BatchDispatch, AFailedCheckShowsItsMessageAndKeepsTheDownload) {
         if (c.prepare)
             c.prepare(*this);
 
-        const auto boxes = Dispatch(name);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, c.title);
-        EXPECT_EQ(boxes[0].text, c.message);
-        EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
+        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable}));
         EXPECT_EQ(ReadBytes(downloads_ + name), c.text);
         EXPECT_FALSE(FileExists(p1_ + name));
     }
 }
 
-TEST_F(BatchDispatch, ADownloadStillHeldByAnotherProgramGivesTheExecutableMessage) {
+TEST_F(BatchDispatch, ADownloadStillHeldByAnotherProgramHasNoExecutableLine) {
     const std::wstring name = L"host_held.bat";
     WriteBytes(downloads_ + name, kHostBatch);
     UniqueFile browser(::CreateFileW((downloads_ + name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(browser);
-    const auto boxes = Dispatch(name);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, L"Ошибка");
-    EXPECT_EQ(boxes[0].text, L"Не удалось определить исполняемый файл в BAT.");
+    EXPECT_EQ(DispatchedAs(name), DispatchResult::NoExecutableLine);
     browser.reset();
     EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
     EXPECT_FALSE(FileExists(p1_ + name));
@@ -226,7 +225,7 @@ TEST_F(BatchDispatch, WithRomCheckingOffTheRomIsNeitherReadNorRequired) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.name));
         WriteBytes(downloads_ + c.name, c.text);
-        EXPECT_EQ(Describe(Dispatch(c.name)), L"");
+        EXPECT_EQ(DispatchedAs(c.name), DispatchResult::Launched);
         EXPECT_FALSE(FileExists(downloads_ + c.name));
         EXPECT_EQ(ReadBytes(p1_ + c.name), c.text);
     }
@@ -236,39 +235,29 @@ TEST_F(BatchDispatch, AnOlderCopyInTheEmulatorFolderIsReplaced) {
     const std::wstring name = L"host_again.bat";
     WriteBytes(p1_ + name, "@echo old copy\r\n");
     WriteBytes(downloads_ + name, kHostBatch);
-    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_EQ(DispatchedAs(name), DispatchResult::Launched);
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
     EXPECT_FALSE(FileExists(downloads_ + name));
     EXPECT_FALSE(WaitForRecord(p1_ + L"mednafen_p1.exe").empty());
 }
 
-TEST_F(BatchDispatch, ACopyThePlatformRefusesGivesTheCopyMessageAndKeepsTheDownload) {
+TEST_F(BatchDispatch, ACopyThePlatformRefusesFailsAfterThePauseAndKeepsTheDownload) {
     const struct {
         const char* name;
         // Blocks the target; the handle returned keeps it blocked during the dispatch.
         UniqueFile (*block)(const std::wstring& target);
-        bool mayGoThrough;  // a platform may allow the copy after all
     } cases[] = {
         {"folder at the target",
          [](const std::wstring& target) {
              MakeFolder(target);
              return UniqueFile();
-         },
-         false},
+         }},
         {"target held open by another program",
          [](const std::wstring& target) {
              WriteBytes(target, "@echo running\r\n");
              return UniqueFile(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-         },
-         false},
-        {"read-only file at the target",
-         [](const std::wstring& target) {
-             WriteBytes(target, "@echo protected\r\n");
-             ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-             return UniqueFile();
-         },
-         true},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,24 +265,11 @@ TEST_F(BatchDispatch, ACopyThePlatformRefusesGivesTheCopyMessageAndKeepsTheDownl
         const std::wstring target = p1_ + name;
         WriteBytes(downloads_ + name, kHostBatch);
         UniqueFile holder = c.block(target);
-        const auto boxes = Dispatch(name);
-        if (c.mayGoThrough && boxes.empty()) {
-            // Wine lets a copy replace a read-only file; then the copy must be whole.
-            EXPECT_EQ(ReadBytes(target), kHostBatch);
-            EXPECT_FALSE(FileExists(downloads_ + name));
-            WaitForRecord(p1_ + L"mednafen_p1.exe");
-        } else {
-            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
-            EXPECT_EQ(boxes[0].title, L"Ошибка");
-            EXPECT_EQ(boxes[0].text, L"Не удалось скопировать BAT-файл в " + p1_);
-            EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
-            EXPECT_GE(elapsedMs_, 490u);  // refused after the pause, not before
-            EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
-            ::Sleep(500);
-            EXPECT_EQ(StandInRecord(p1_ + L"mednafen_p1.exe"), "");
-        }
+        EXPECT_EQ(DispatchedAs(name), DispatchResult::CopyFailed);
+        EXPECT_GE(elapsedMs_, 490u);  // refused after the pause, not before
+        EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+        EXPECT_EQ(StandInRecord(p1_ + L"mednafen_p1.exe"), "");
         holder.reset();
-        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         test::RemoveTree(target);
         ::DeleteFileW(target.c_str());
     }
@@ -311,7 +287,7 @@ TEST_F(BatchDispatch, ADownloadsFolderWithoutItsFinalSeparatorStillDispatches) {
     WriteBytes(bare + name, decoy);  // "...\Загрузкиhost.bat"
     WriteBytes(downloads_ + name, kHostBatch);
 
-    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_EQ(DispatchedAs(name), DispatchResult::Launched);
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
     EXPECT_FALSE(FileExists(downloads_ + name));
     EXPECT_EQ(ReadBytes(bare + name), decoy);
@@ -329,51 +305,68 @@ TEST_F(BatchDispatch, CyrillicFolderAndFileNamesAreDispatched) {
         GTEST_SKIP() << "this platform cannot create files with Cyrillic names";
     }
     settings_.DownloadsFolder = downloads;
-    EXPECT_EQ(Describe(Dispatch(name)), L"");
+    EXPECT_EQ(DispatchedAs(name), DispatchResult::Launched);
     EXPECT_FALSE(FileExists(downloads + name));
     EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
     EXPECT_NE(WaitForRecord(p1_ + L"mednafen_p1.exe").find(WorkingFolderLine(p1_)),
               std::string::npos);
 }
 
-// Copying a file onto itself must not end with deleting it.
-TEST_F(BatchDispatch, ADownloadsFolderThatIsTheEmulatorFolderKeepsTheFile) {
-    const std::wstring name = L"host_here.bat";
-    settings_.DownloadsFolder = p1_;
-    WriteBytes(p1_ + name, kHostBatch);
-    Dispatch(name);
-    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+// A launch that leaves the download where it was says so: the watcher must not take the
+// same file for a new match. Copying a file onto itself must not end with deleting it, and
+// a download that another program keeps from being deleted still starts its match.
+TEST_F(BatchDispatch, ALaunchWhoseDownloadStaysSaysSo) {
+    {
+        SCOPED_TRACE("the downloads folder is the emulator folder");
+        const std::wstring name = L"host_here.bat";
+        settings_.DownloadsFolder = p1_;
+        WriteBytes(p1_ + name, kHostBatch);
+        EXPECT_EQ(DispatchedAs(name), DispatchResult::LaunchedDownloadKept);
+        EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+        EXPECT_NE(WaitForRecord(p1_ + L"mednafen_p1.exe").find(WorkingFolderLine(p1_)),
+                  std::string::npos);
+        settings_.DownloadsFolder = downloads_;
+    }
+    {
+        SCOPED_TRACE("the download cannot be deleted");
+        const std::wstring name = L"join_kept.bat";
+        WriteBytes(downloads_ + name, kJoinBatch);
+        // Read-only: it can be checked and copied, but not deleted.
+        ASSERT_TRUE(::SetFileAttributesW((downloads_ + name).c_str(), FILE_ATTRIBUTE_READONLY));
+        EXPECT_EQ(DispatchedAs(name), DispatchResult::LaunchedDownloadKept);
+        EXPECT_EQ(ReadBytes(downloads_ + name), kJoinBatch);
+        EXPECT_EQ(ReadBytes(p2_ + name), kJoinBatch);
+        EXPECT_FALSE(WaitForRecord(p2_ + L"mednafen_p2.exe").empty());
+        for (const std::wstring& file : {downloads_ + name, p2_ + name})
+            ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 // The copy is started while the download is still there; the download goes only once the
-// copy has started, and a copy that did not start is taken away again with a message.
+// copy has started, and a copy that did not start is taken away again.
 TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
     for (const bool starts : {true, false}) {
         SCOPED_TRACE(starts ? "started" : "refused");
         const std::wstring name = L"host_start.bat";
         WriteBytes(downloads_ + name, kHostBatch);
         int calls = 0;
-        MessageBoxAnswerer answerer;
-        DispatchBatchFileStartingWith(settings_, name,
-                                      [&](std::wstring_view copy, std::wstring_view folder) {
-                                          ++calls;
-                                          EXPECT_EQ(copy, p1_ + name);
-                                          EXPECT_EQ(folder, p1_);
-                                          EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
-                                          EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
-                                          return starts;
-                                      });
-        const auto boxes = answerer.Seen();
+        const DispatchOutcome outcome = DispatchBatchFileStartingWith(
+            settings_, name, [&](std::wstring_view copy, std::wstring_view folder) {
+                ++calls;
+                EXPECT_EQ(copy, p1_ + name);
+                EXPECT_EQ(folder, p1_);
+                EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
+                EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+                return starts;
+            });
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(outcome,
+                  (DispatchOutcome{starts ? DispatchResult::Launched : DispatchResult::StartRefused,
+                                   p1_, L"mednafen_p1.exe"}));
         if (starts) {
-            EXPECT_EQ(Describe(boxes), L"");
             EXPECT_FALSE(FileExists(downloads_ + name));
             EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
         } else {
-            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
-            EXPECT_EQ(boxes[0].title, L"Ошибка");
-            EXPECT_EQ(boxes[0].text, L"Не удалось запустить BAT-файл в папке:\n" + p1_);
-            EXPECT_EQ(boxes[0].icon, static_cast<int>(kMessageError));
             EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
             EXPECT_FALSE(FileExists(p1_ + name));
         }
@@ -415,21 +408,19 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
 
         const std::wstring copy = LongPathForm(folder + name);
         if (c.starts) {
-            EXPECT_EQ(Describe(Dispatch(name)), L"");
+            EXPECT_EQ(DispatchedAs(name), DispatchResult::Launched);
             EXPECT_FALSE(FileExists(downloads_ + name));
             EXPECT_EQ(ReadBytes(copy), text);
             EXPECT_NE(WaitForRecord(LongPathForm(exe)).find("games\\rom.cue"), std::string::npos);
         } else {
-            MessageBoxAnswerer answerer;
             // Refused before the copy, which comes before any start.
-            DispatchBatchFileStartingWith(settings_, name, [](auto, auto) {
-                ADD_FAILURE() << "copied and started";
-                return false;
-            });
-            const auto boxes = answerer.Seen();
-            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(Describe(boxes));
-            EXPECT_EQ(boxes[0].title, L"Ошибка");
-            EXPECT_EQ(boxes[0].text, L"Не удалось запустить BAT-файл в папке:\n" + folder);
+            const DispatchOutcome outcome =
+                DispatchBatchFileStartingWith(settings_, name, [](auto, auto) {
+                    ADD_FAILURE() << "copied and started";
+                    return false;
+                });
+            EXPECT_EQ(outcome,
+                      (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName}));
             EXPECT_EQ(ReadBytes(downloads_ + name), text);
             EXPECT_FALSE(FileExists(copy));
         }
@@ -475,9 +466,9 @@ TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {
         SCOPED_TRACE(testing::PrintToString(c.name));
         ::DeleteFileW((p1_ + L"mednafen_p1.exe.record.txt").c_str());
         WriteBytes(downloads_ + c.name, c.text);
-        const auto boxes = Dispatch(c.name);
+        const DispatchResult result = DispatchedAs(c.name);
         if (c.dispatched) {
-            EXPECT_EQ(Describe(boxes), L"");
+            EXPECT_EQ(result, DispatchResult::Launched);
             EXPECT_FALSE(FileExists(downloads_ + c.name));
             EXPECT_EQ(ReadBytes(p1_ + c.name), c.text);
             if (c.runs) {
@@ -485,8 +476,7 @@ TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {
                 EXPECT_NE(record.find(WorkingFolderLine(p1_)), std::string::npos) << record;
             }
         } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, L"Не удалось определить исполняемый файл в BAT.");
+            EXPECT_EQ(result, DispatchResult::NoExecutableLine);
             EXPECT_EQ(ReadBytes(downloads_ + c.name), c.text);
             EXPECT_FALSE(FileExists(p1_ + c.name));
         }

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "runtime/unique_handles.h"
@@ -46,11 +45,17 @@ class DownloadsWatcherTest : public ::testing::Test {
     }
 
     void Snapshot() { watcher_.Snapshot(settings_.DownloadsFolder); }
-    Names Tick() {
+    // A tick whose dispatches end as the file's checks would fail: the file stays.
+    Names Tick() { return TickEndingAs(DispatchResult::NoExecutableLine); }
+    // A tick whose dispatches all end with the result; a launch removes the download.
+    Names TickEndingAs(DispatchResult result) {
         Names dispatched;
         watcher_.Scan(settings_, [&](const Settings& settings, std::wstring_view name) {
             EXPECT_EQ(&settings, &settings_);
             dispatched.emplace_back(name);
+            if (result == DispatchResult::Launched)
+                Remove(name);
+            return DispatchOutcome{result, L"", L""};
         });
         return dispatched;
     }
@@ -155,25 +160,28 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
     }
 }
 
-TEST_F(DownloadsWatcherTest, AFileIsNewAgainOnceATickHasMissedIt) {
+// The lobby may send the same name for the next match at once: a launch that took its
+// download away leaves the name free, while a download that stays is never taken twice.
+TEST_F(DownloadsWatcherTest, ANameIsNewAgainAtOnceWhenItsLaunchTookTheDownload) {
     Snapshot();
-    // The dispatcher deletes a file it has copied, while the listing is still open.
-    Names dispatched;
-    auto deleteOnDispatch = [&](const Settings&, std::wstring_view name) {
-        dispatched.emplace_back(name);
-        Remove(name);
-    };
     Download(L"host.bat");
-    watcher_.Scan(settings_, deleteOnDispatch);
-    EXPECT_EQ(dispatched, Names{L"host.bat"});
+    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
+    EXPECT_FALSE(watcher_.HasSeen(L"host.bat"));
+    // The next match under the same name, before any tick has seen the folder without it.
+    Download(L"host.bat");
+    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
 
-    // Arriving again before a tick has seen the folder without it, the name is still known.
-    Download(L"host.bat");
-    EXPECT_EQ(Tick(), Names{});
-    Remove(L"host.bat");
-    EXPECT_EQ(Tick(), Names{});
-    Download(L"host.bat");
-    EXPECT_EQ(Tick(), Names{L"host.bat"});
+    for (const DispatchResult stays : {DispatchResult::LaunchedDownloadKept,
+                                       DispatchResult::RomMissing, DispatchResult::NotALobbyFile}) {
+        SCOPED_TRACE(static_cast<int>(stays));
+        Download(L"join.bat");
+        EXPECT_EQ(TickEndingAs(stays), Names{L"join.bat"});
+        EXPECT_TRUE(watcher_.HasSeen(L"join.bat"));
+        Download(L"join.bat", "@echo off\r\nstart mednafen_p2.exe\r\n");  // replaced in place
+        EXPECT_EQ(Tick(), Names{});
+        Remove(L"join.bat");
+        EXPECT_EQ(Tick(), Names{});
+    }
 }
 
 TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
@@ -191,27 +199,118 @@ TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
     EXPECT_EQ(Tick(), Names{});
 }
 
-TEST_F(DownloadsWatcherTest, AVanishedFolderEmptiesTheListAndEverythingIsNewOnItsReturn) {
+// A folder that goes away for a while (a drive that drops out, a sync tool) and comes back
+// brings back nothing old: only what was put into it meanwhile is new.
+TEST_F(DownloadsWatcherTest, AFolderThatComesBackHoldsNothingOldThatIsNew) {
     Download(L"host_1.bat");
     Download(L"join_2.bat");
     Snapshot();
-    ASSERT_TRUE(Seen({L"host_1.bat", L"join_2.bat"}));
+    Download(L"host_failed.bat");
+    EXPECT_EQ(Tick(), Names{L"host_failed.bat"});
 
-    const std::wstring moved = root_ / L"elsewhere";
+    const std::wstring moved = root_ / L"elsewhere\\";
     ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(Seen({}));
+    EXPECT_TRUE(Seen({L"host_1.bat", L"join_2.bat", L"host_failed.bat"}));
+    WriteBytes(moved + L"host_meanwhile.bat", kLobbyFile);
+    ::DeleteFileW((moved + L"join_2.bat").c_str());
+    EXPECT_EQ(Tick(), Names{});
 
     ASSERT_TRUE(::MoveFileW(moved.c_str(), downloads_.c_str()));
+    EXPECT_EQ(Tick(), Names{L"host_meanwhile.bat"});
+    EXPECT_TRUE(Seen({L"host_1.bat", L"host_failed.bat", L"host_meanwhile.bat"}));
+    EXPECT_EQ(Tick(), Names{});
+
+    // A snapshot of a folder that cannot be listed leaves the list empty.
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
+    Snapshot();
+    EXPECT_TRUE(Seen({}));
+}
+
+// Another folder in the old one's place (deleted and made again, say by the browser's next
+// download) holds only new files, whatever their names.
+TEST_F(DownloadsWatcherTest, AnotherFolderInItsPlaceHoldsOnlyNewFiles) {
+    Download(L"host_1.bat");
+    Snapshot();
+    const std::wstring other = root_ / L"other\\";
+    MakeFolder(other);
+    WriteBytes(other + L"host_1.bat", kLobbyFile);
+    WriteBytes(other + L"join_2.bat", kLobbyFile);
+
+    const std::wstring old = root_ / L"old";
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), old.c_str()));
+    EXPECT_EQ(Tick(), Names{});
+    ASSERT_TRUE(::MoveFileW(other.c_str(), downloads_.c_str()));
     Names dispatched = Tick();
     std::sort(dispatched.begin(), dispatched.end());
     EXPECT_EQ(dispatched, (Names{L"host_1.bat", L"join_2.bat"}));
     EXPECT_EQ(Tick(), Names{});
+}
 
-    // A snapshot of a folder that cannot be listed leaves the list empty too.
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
+// A listing that fails or stops part-way forgets nothing: the names it did not reach, and
+// those it handed on, are still known, and the next tick lists again.
+TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
+    Download(L"a.bat");
+    Download(L"b.bat");
     Snapshot();
-    EXPECT_TRUE(Seen({}));
+    Download(L"host_c.bat");
+    Download(L"d.bat", "");  // still being written
+
+    // Each listing hands on at most `reach` entries of the real folder, in its order, and
+    // fails when it stopped early.
+    std::size_t reach = 0;
+    std::uint64_t listings = 0;
+    DownloadsWatcher watcher(
+        [&](std::wstring_view folder, std::wstring_view pattern, const EntryVisitor& visit) {
+            ++listings;
+            std::size_t handed = 0;
+            bool stopped = false;
+            const ListingEnd end = ListFolder(folder, pattern, [&](const FolderEntry& entry) {
+                if (handed == reach) {
+                    stopped = true;
+                    return;
+                }
+                ++handed;
+                visit(entry);
+            });
+            return stopped ? ListingEnd::Failed : end;
+        });
+    watcher.Snapshot(downloads_);  // the whole folder: the snapshot lists as far as it reaches
+    EXPECT_EQ(watcher.SeenCount(), 0u);
+    reach = 99;
+    watcher.Snapshot(downloads_);
+    ASSERT_EQ(watcher.SeenCount(), 4u);  // a.bat, b.bat, host_c.bat and the empty d.bat
+    Remove(L"host_c.bat");
+    Remove(L"d.bat");
+    Download(L"host_e.bat");
+    Download(L"f.bat", "");
+
+    const Names order = PlatformListing(downloads_, L"*.bat");
+    ASSERT_EQ(order.size(), 4u);
+    Names dispatched;
+    const auto tick = [&] {
+        watcher.Scan(settings_, [&](const Settings&, std::wstring_view name) {
+            dispatched.emplace_back(name);
+            return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
+        });
+    };
+    for (reach = 0; reach < order.size(); ++reach) {
+        SCOPED_TRACE(reach);
+        const std::uint64_t before = listings;
+        tick();
+        EXPECT_EQ(listings, before + 1);  // a failed listing is never taken as "unchanged"
+        // Nothing the listing did not reach is forgotten: the names gone stay known too.
+        for (const wchar_t* name : {L"a.bat", L"b.bat", L"host_c.bat", L"d.bat"})
+            EXPECT_TRUE(watcher.HasSeen(name)) << testing::PrintToString(name);
+    }
+    // Counted at each listing that reached it.
+    const auto fAt = std::find(order.begin(), order.end(), L"f.bat") - order.begin();
+    EXPECT_EQ(watcher.IncompleteTicks(L"f.bat"), 3 - static_cast<int>(fAt));
+    tick();  // whole at last: the names that left are forgotten
+    EXPECT_FALSE(watcher.HasSeen(L"host_c.bat"));
+    EXPECT_FALSE(watcher.HasSeen(L"d.bat"));
+    EXPECT_TRUE(watcher.HasSeen(L"host_e.bat"));
+    EXPECT_EQ(dispatched, Names{L"host_e.bat"});  // once, whichever listing reached it first
 }
 
 TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
@@ -231,11 +330,6 @@ TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
 TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken) {
     Download(L"host.batch");
     Download(L"join.bat.txt");
-    const Names listed = PlatformListing(downloads_, L"*.bat");
-    // Whether the platform lists them for "*.bat" depends on its short names; either way
-    // they must stay out.
-    for (const auto& name : listed)
-        std::printf("listed for *.bat: %ls\n", name.c_str());
     Snapshot();
     EXPECT_TRUE(Seen({}));
 

@@ -11,6 +11,13 @@
 #include "tests/support/file_fixtures.h"
 
 namespace orvane {
+
+void PrintTo(const PathInfo& info, std::ostream* out) {
+    constexpr const char* kKinds[] = {"missing", "folder", "file"};
+    *out << kKinds[static_cast<int>(info.kind)];
+    if (info.kind == PathKind::File)
+        *out << " of " << info.size << " bytes";
+}
 namespace {
 
 using test::TempFolder;
@@ -45,22 +52,22 @@ TEST(PathSize, TellsFilesFoldersAndMissingPaths) {
 
     const struct {
         std::wstring path;
-        std::int64_t expected;
+        PathInfo expected;
     } cases[] = {
-        {L"", kPathMissing},
-        {folder / L"missing.bin", kPathMissing},
-        {folder / L"missing\\five.bin", kPathMissing},
-        {folder / L"empty.bin", 0},
-        {folder / L"five.bin", 5},
-        {folder / L"five.bin\\", 5},
-        {sub, kPathFolder},
-        {sub + L"\\", kPathFolder},
-        {sub + L"/", kPathFolder},
-        {sub + L"\\/\\", kPathFolder},
-        {L"\\\\/", kPathMissing},
+        {L"", PathInfo::Missing()},
+        {folder / L"missing.bin", PathInfo::Missing()},
+        {folder / L"missing\\five.bin", PathInfo::Missing()},
+        {folder / L"empty.bin", PathInfo::File(0)},
+        {folder / L"five.bin", PathInfo::File(5)},
+        {folder / L"five.bin\\", PathInfo::File(5)},
+        {sub, PathInfo::Folder()},
+        {sub + L"\\", PathInfo::Folder()},
+        {sub + L"/", PathInfo::Folder()},
+        {sub + L"\\/\\", PathInfo::Folder()},
+        {L"\\\\/", PathInfo::Missing()},
         // No file is named by a wildcard; it must not be answered for a match.
-        {folder / L"five.*", kPathMissing},
-        {folder / L"fiv?.bin", kPathMissing},
+        {folder / L"five.*", PathInfo::Missing()},
+        {folder / L"fiv?.bin", PathInfo::Missing()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathSize(c.path), c.expected) << std::string(c.path.begin(), c.path.end());
@@ -68,14 +75,14 @@ TEST(PathSize, TellsFilesFoldersAndMissingPaths) {
 }
 
 TEST(PathSize, AnswersForDriveRoots) {
-    EXPECT_EQ(PathSize(L"C:"), kPathFolder);
-    EXPECT_EQ(PathSize(L"C:\\"), kPathFolder);
-    EXPECT_EQ(PathSize(L"c:/"), kPathFolder);
+    EXPECT_EQ(PathSize(L"C:"), PathInfo::Folder());
+    EXPECT_EQ(PathSize(L"C:\\"), PathInfo::Folder());
+    EXPECT_EQ(PathSize(L"c:/"), PathInfo::Folder());
     const std::wstring missing = MissingDrive();
     ASSERT_FALSE(missing.empty());
-    EXPECT_EQ(PathSize(missing), kPathMissing);
-    EXPECT_EQ(PathSize(missing + L"\\"), kPathMissing);
-    EXPECT_EQ(PathSize(missing + L"\\games"), kPathMissing);
+    EXPECT_EQ(PathSize(missing), PathInfo::Missing());
+    EXPECT_EQ(PathSize(missing + L"\\"), PathInfo::Missing());
+    EXPECT_EQ(PathSize(missing + L"\\games"), PathInfo::Missing());
 }
 
 TEST(PathSize, GivesTheFullSizeOfAFileOver4GiB) {
@@ -93,7 +100,7 @@ TEST(PathSize, GivesTheFullSizeOfAFileOver4GiB) {
         ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
         ASSERT_TRUE(::SetEndOfFile(file.get()));
     }
-    EXPECT_EQ(PathSize(path), size);
+    EXPECT_EQ(PathSize(path), PathInfo::File(static_cast<std::uint64_t>(size)));
 }
 
 // Paths of 260 characters and more are answered for the whole path, never for a prefix.
@@ -106,21 +113,21 @@ TEST(PathSize, AnswersLongPathsForTheWholePath) {
     ASSERT_EQ(file.size(), 259u);
     WriteBytes(file, "abc");
     WriteBytes(L"\\\\?\\" + file + L"x", "abcd");
-    ASSERT_EQ(PathSize(file), 3);
-    EXPECT_EQ(PathSize(file + L"x"), 4);
-    EXPECT_EQ(PathSize(file + L"xxxxxxxxxx"), kPathMissing);
-    EXPECT_EQ(PathSize(file + L"\\missing.exe"), kPathMissing);
+    ASSERT_EQ(PathSize(file), PathInfo::File(3));
+    EXPECT_EQ(PathSize(file + L"x"), PathInfo::File(4));
+    EXPECT_EQ(PathSize(file + L"xxxxxxxxxx"), PathInfo::Missing());
+    EXPECT_EQ(PathSize(file + L"\\missing.exe"), PathInfo::Missing());
 
     const std::wstring deep = folder.Path() + std::wstring(120, L'a') + L"\\" +
                               std::wstring(120, L'b') + L"\\" + std::wstring(60, L'c');
     ASSERT_GT(deep.size(), 300u);
     MakeLongFolder(deep);
     WriteBytes(L"\\\\?\\" + deep + L"\\game.rom", "1234567");
-    EXPECT_EQ(PathSize(deep), kPathFolder);
-    EXPECT_EQ(PathSize(deep + L"\\"), kPathFolder);
-    EXPECT_EQ(PathSize(deep + L"\\game.rom"), 7);
-    EXPECT_EQ(PathSize(deep + L"/game.rom"), 7);
-    EXPECT_EQ(PathSize(deep + L"\\game.ro"), kPathMissing);
+    EXPECT_EQ(PathSize(deep), PathInfo::Folder());
+    EXPECT_EQ(PathSize(deep + L"\\"), PathInfo::Folder());
+    EXPECT_EQ(PathSize(deep + L"\\game.rom"), PathInfo::File(7));
+    EXPECT_EQ(PathSize(deep + L"/game.rom"), PathInfo::File(7));
+    EXPECT_EQ(PathSize(deep + L"\\game.ro"), PathInfo::Missing());
 }
 
 TEST(LongPathForm, PrefixesOnlyPathsOf260CharactersOrMore) {
@@ -155,24 +162,24 @@ TEST(CreateFolder, CreatesTheLastComponentOnly) {
     test::MakeFolder(folder / L"existing");
     const struct {
         std::wstring path;
-        int created;
+        bool created;
         std::wstring check;  // a path that is a folder afterwards ("" none)
     } cases[] = {
-        {folder / L"plain", 1, folder / L"plain"},
-        {folder / L"blank\\ ", 1, folder / L"blank"},
-        {folder / L"mixed/ \\  /", 1, folder / L"mixed"},
-        {folder / L"existing\\", 0, folder / L"existing"},
-        {folder / L"missing\\child\\", 0, L""},
-        {L"", 0, L""},
-        {L" \\/", 0, L""},
+        {folder / L"plain", true, folder / L"plain"},
+        {folder / L"blank\\ ", true, folder / L"blank"},
+        {folder / L"mixed/ \\  /", true, folder / L"mixed"},
+        {folder / L"existing\\", false, folder / L"existing"},
+        {folder / L"missing\\child\\", false, L""},
+        {L"", false, L""},
+        {L" \\/", false, L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CreateFolder(c.path), c.created) << std::string(c.path.begin(), c.path.end());
         if (!c.check.empty()) {
-            EXPECT_EQ(PathSize(c.check), kPathFolder);
+            EXPECT_EQ(PathSize(c.check), PathInfo::Folder());
         }
     }
-    EXPECT_EQ(PathSize(folder / L"missing"), kPathMissing);
+    EXPECT_EQ(PathSize(folder / L"missing"), PathInfo::Missing());
 }
 
 TEST(CreateFolder, CreatesAFolderWithALongPath) {
@@ -180,34 +187,34 @@ TEST(CreateFolder, CreatesAFolderWithALongPath) {
     const std::wstring parent = folder.Path() + std::wstring(200, L'p');
     MakeLongFolder(parent);
     const std::wstring child = parent + L"\\" + std::wstring(100, L'c');
-    EXPECT_EQ(CreateFolder(child + L"\\"), 1);
-    EXPECT_EQ(PathSize(child), kPathFolder);
+    EXPECT_TRUE(CreateFolder(child + L"\\"));
+    EXPECT_EQ(PathSize(child), PathInfo::Folder());
     // Its 260-character prefix was not created instead.
-    EXPECT_EQ(PathSize(child.substr(0, 259)), kPathMissing);
-    EXPECT_EQ(CreateFolder(child), 0);
+    EXPECT_EQ(PathSize(child.substr(0, 259)), PathInfo::Missing());
+    EXPECT_FALSE(CreateFolder(child));
 }
 
 TEST(CopyFileTo, ReplacesAnExistingFile) {
     TempFolder folder;
     WriteBytes(folder / L"source.bat", "new text");
     WriteBytes(folder / L"target.bat", "old text that is longer");
-    EXPECT_NE(CopyFileTo(folder / L"source.bat", folder / L"target.bat"), 0);
+    EXPECT_TRUE(CopyFileTo(folder / L"source.bat", folder / L"target.bat"));
     EXPECT_EQ(test::ReadBytes(folder / L"target.bat"), "new text");
     EXPECT_EQ(test::ReadBytes(folder / L"source.bat"), "new text");
 
-    EXPECT_EQ(CopyFileTo(folder / L"missing.bat", folder / L"target.bat"), 0);
+    EXPECT_FALSE(CopyFileTo(folder / L"missing.bat", folder / L"target.bat"));
     EXPECT_EQ(test::ReadBytes(folder / L"target.bat"), "new text");
-    EXPECT_EQ(CopyFileTo(L"", folder / L"target.bat"), 0);
-    EXPECT_EQ(CopyFileTo(folder / L"source.bat", L""), 0);
+    EXPECT_FALSE(CopyFileTo(L"", folder / L"target.bat"));
+    EXPECT_FALSE(CopyFileTo(folder / L"source.bat", L""));
 }
 
 TEST(RemoveFile, DeletesOnlyAnExistingFile) {
     TempFolder folder;
     WriteBytes(folder / L"gone.bat", "x");
-    EXPECT_NE(RemoveFile(folder / L"gone.bat"), 0);
+    EXPECT_TRUE(RemoveFile(folder / L"gone.bat"));
     EXPECT_FALSE(test::FileExists(folder / L"gone.bat"));
-    EXPECT_EQ(RemoveFile(folder / L"gone.bat"), 0);
-    EXPECT_EQ(RemoveFile(L""), 0);
+    EXPECT_FALSE(RemoveFile(folder / L"gone.bat"));
+    EXPECT_FALSE(RemoveFile(L""));
 }
 
 TEST(IsHeldByAnotherProgram, IsTrueOnlyWhileTheFileIsHeldOpen) {

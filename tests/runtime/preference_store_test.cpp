@@ -7,7 +7,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "runtime/unique_handles.h"
@@ -15,9 +14,14 @@
 
 namespace orvane {
 
-void PrintTo(OpenResult result, std::ostream* out) {
-    static constexpr const char* kNames[] = {"Opened", "Missing", "Unreadable"};
-    *out << kNames[static_cast<int>(result)];
+void PrintTo(PreferenceFileState state, std::ostream* out) {
+    static constexpr const char* kNames[] = {"Read", "Missing", "Unreadable"};
+    *out << kNames[static_cast<int>(state)];
+}
+
+void PrintTo(const Preference& preference, std::ostream* out) {
+    *out << testing::PrintToString(preference.key) << " = "
+         << testing::PrintToString(preference.value);
 }
 
 namespace {
@@ -29,6 +33,11 @@ using test::WriteBytes;
 
 const std::string kMark = "\xEF\xBB\xBF";
 const std::wstring kFallback = L"<fallback>";
+
+// The file's value for the key, or kFallback when it has none.
+std::wstring ValueOr(const PreferenceFile& file, std::wstring_view key) {
+    return FindPreference(file.preferences, key).value_or(kFallback);
+}
 
 UniqueFile HoldOpen(const std::wstring& path, DWORD share) {
     return UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -84,13 +93,21 @@ TEST(PreferenceStore, ReadsValuesAndLeavesTheFileUntouched) {
         const std::wstring file = folder / L"config.ini";
         WriteBytes(file, c.bytes);
 
-        ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
-        EXPECT_EQ(GetString(c.key, kFallback), c.expected);
-        CloseCurrent();
-
+        const PreferenceFile read = ReadPreferenceFile(file);
+        ASSERT_EQ(read.state, PreferenceFileState::Read);
+        EXPECT_EQ(ValueOr(read, c.key), c.expected);
         EXPECT_EQ(ReadBytes(file), c.bytes);
-        EXPECT_EQ(GetString(c.key, kFallback), kFallback);  // nothing open any more
     }
+}
+
+// Only the key lines above the first group header count, in the file's order, each with
+// every blank around its key and value gone.
+TEST(PreferenceStore, ReadsTheKeyLinesAboveTheFirstGroup) {
+    TempFolder folder;
+    const std::wstring file = folder / L"config.ini";
+    WriteBytes(file, kMark + "; note\r\n b\t= 2 \r\nA\r\n=x\r\nb = 3\r\n [G] \r\nC = 4\r\n");
+    const std::vector<Preference> expected = {{L"b", L"2"}, {L"A", L""}, {L"", L"x"}, {L"b", L"3"}};
+    EXPECT_EQ(ReadPreferenceFile(file).preferences, expected);
 }
 
 TEST(PreferenceStore, MissingFileIsNotOpenedNorCreated) {
@@ -98,10 +115,9 @@ TEST(PreferenceStore, MissingFileIsNotOpenedNorCreated) {
     for (const wchar_t* name : {L"config.ini", L"missing\\config.ini"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         const std::wstring file = folder / name;
-        EXPECT_EQ(OpenExisting(file), OpenResult::Missing);
-        EXPECT_EQ(GetString(L"A", L" raw fallback "), L" raw fallback ");
-        PutString(L"A", L"1");  // no file: ignored
-        CloseCurrent();
+        const PreferenceFile read = ReadPreferenceFile(file);
+        EXPECT_EQ(read.state, PreferenceFileState::Missing);
+        EXPECT_TRUE(read.preferences.empty());
         EXPECT_TRUE(FolderEntries(folder.Path()).empty());
     }
 }
@@ -113,7 +129,7 @@ TEST(PreferenceStore, UnreadableFileIsToldApartFromAMissingOne) {
     const std::wstring file = folder / L"config.ini";
 
     test::MakeFolder(file);
-    EXPECT_EQ(OpenExisting(file), OpenResult::Unreadable);
+    EXPECT_EQ(ReadPreferenceFile(file).state, PreferenceFileState::Unreadable);
     ::RemoveDirectoryW(file.c_str());
 
     // Far larger than any settings file; sparse, so it costs no disk space.
@@ -125,9 +141,9 @@ TEST(PreferenceStore, UnreadableFileIsToldApartFromAMissingOne) {
     ASSERT_TRUE(::SetFilePointerEx(big.get(), size, nullptr, FILE_BEGIN));
     ASSERT_TRUE(::SetEndOfFile(big.get()));
     big.reset();
-    EXPECT_EQ(OpenExisting(file), OpenResult::Unreadable);
-    EXPECT_EQ(GetString(L"A", kFallback), kFallback);
-    CloseCurrent();
+    const PreferenceFile read = ReadPreferenceFile(file);
+    EXPECT_EQ(read.state, PreferenceFileState::Unreadable);
+    EXPECT_TRUE(read.preferences.empty());
 }
 
 // A virus scanner or sync client holds config.ini as the program starts: the read waits
@@ -138,16 +154,17 @@ TEST(PreferenceStore, FileHeldWhileOpeningIsWaitedFor) {
         DWORD share;     // the holder's share mode
         bool lockWhole;  // the holder also locks every byte
         DWORD holdMs;
-        OpenResult expected;
+        PreferenceFileState expected;
     };
+    constexpr PreferenceFileState kRead = PreferenceFileState::Read;
     const Case cases[] = {
-        {"no sharing, 100 ms", 0, false, 100, OpenResult::Opened},
-        {"no sharing, 800 ms", 0, false, 800, OpenResult::Opened},
-        {"no sharing, 1500 ms", 0, false, 1500, OpenResult::Opened},
-        {"a writer that lets others read", FILE_SHARE_READ, false, 300, OpenResult::Opened},
+        {"no sharing, 100 ms", 0, false, 100, kRead},
+        {"no sharing, 800 ms", 0, false, 800, kRead},
+        {"no sharing, 1500 ms", 0, false, 1500, kRead},
+        {"a writer that lets others read", FILE_SHARE_READ, false, 300, kRead},
         // Windows refuses reads of locked bytes with a lock violation; Wine reads them.
-        {"locked bytes, 300 ms", FILE_SHARE_READ | FILE_SHARE_WRITE, true, 300, OpenResult::Opened},
-        {"no sharing, 5 s", 0, false, 5000, OpenResult::Unreadable},
+        {"locked bytes, 300 ms", FILE_SHARE_READ | FILE_SHARE_WRITE, true, 300, kRead},
+        {"no sharing, 5 s", 0, false, 5000, PreferenceFileState::Unreadable},
     };
     const std::string text = kMark + "\r\nP1Folder = D:\\p1\\\r\n";
     for (const Case& c : cases) {
@@ -168,15 +185,13 @@ TEST(PreferenceStore, FileHeldWhileOpeningIsWaitedFor) {
             holder.reset();  // closing the handle also drops its locks
         });
 
-        const OpenResult result = OpenExisting(file);
+        const PreferenceFile read = ReadPreferenceFile(file);
         const bool heldThroughout = !released;
-        EXPECT_EQ(result, c.expected);
-        if (c.expected == OpenResult::Unreadable) {
+        EXPECT_EQ(read.state, c.expected);
+        if (c.expected == PreferenceFileState::Unreadable) {
             EXPECT_TRUE(heldThroughout) << "gave up only because the holder let go";
         }
-        EXPECT_EQ(GetString(L"P1Folder", kFallback),
-                  result == OpenResult::Opened ? L"D:\\p1\\" : kFallback);
-        CloseCurrent();
+        EXPECT_EQ(ValueOr(read, L"P1Folder"), read.state == kRead ? L"D:\\p1\\" : kFallback);
         scanner.join();
         EXPECT_EQ(ReadBytes(file), text);
     }
@@ -184,19 +199,19 @@ TEST(PreferenceStore, FileHeldWhileOpeningIsWaitedFor) {
 
 struct WriteCase {
     const char* name;
-    std::vector<std::pair<std::wstring, std::wstring>> puts;
+    std::vector<Preference> preferences;
     std::string expected;
 };
 
-TEST(PreferenceStore, WritesCreatedFilesByteForByte) {
+TEST(PreferenceStore, WritesNewFilesByteForByte) {
     const std::vector<WriteCase> cases = {
-        {"nothing put", {}, kMark + "\r\n"},
+        {"nothing", {}, kMark + "\r\n"},
         {"empty value keeps the blank",
          {{L"A", L"1"}, {L"B", L""}},
          kMark + "\r\nA = 1\r\nB = \r\n"},
-        {"order of first put, key as last passed",
-         {{L"b", L"1"}, {L"A", L"2"}, {L"B", L"3"}},
-         kMark + "\r\nB = 3\r\nA = 2\r\n"},
+        {"in the order given, keys as given",
+         {{L"b", L"1"}, {L"A", L"2"}},
+         kMark + "\r\nb = 1\r\nA = 2\r\n"},
         {"UTF-8 values",
          {{L"DownloadsFolder", L"C:\\Users\\\u041F\u0451\u0442\u0440\\Downloads\\"}},
          kMark +
@@ -206,42 +221,21 @@ TEST(PreferenceStore, WritesCreatedFilesByteForByte) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::wstring file = folder / L"config.ini";
-        ASSERT_TRUE(CreateNew(file));
-        for (const auto& [key, value] : c.puts)
-            PutString(key, value);
-        CloseCurrent();
+        ASSERT_TRUE(WritePreferenceFile(file, c.preferences));
         EXPECT_EQ(ReadBytes(file), c.expected);
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
     }
 }
 
-TEST(PreferenceStore, CreatingReplacesEverythingTheOldFileHeld) {
+TEST(PreferenceStore, WritingReplacesEverythingTheOldFileHeld) {
     TempFolder folder;
     const std::wstring file = folder / L"config.ini";
     WriteBytes(file, kMark + "\r\n; note\r\nExtra = 1\r\nA = old\r\n[Group]\r\nB = 2\r\n");
 
-    ASSERT_TRUE(CreateNew(file));
-    PutString(L"A", L"new");
-    CloseCurrent();
+    ASSERT_TRUE(WritePreferenceFile(file, {{L"A", L"new"}}));
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = new\r\n");
-}
-
-TEST(PreferenceStore, ChangingAnOpenedFileKeepsCommentsAndGroups) {
-    TempFolder folder;
-    const std::wstring file = folder / L"config.ini";
-    WriteBytes(file, ";note\nA=1\n  [Group] trailing\nB = 2\n");
-
-    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
-    PutString(L"a", L"x");
-    PutString(L"C", L"3");  // added above the group, where lookups can find it
-    CloseCurrent();
-
-    EXPECT_EQ(ReadBytes(file), kMark + "\r\n; note\r\na = x\r\nC = 3\r\n[Group]\r\nB = 2\r\n");
-    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
-    EXPECT_EQ(GetString(L"C", kFallback), L"3");
-    EXPECT_EQ(GetString(L"B", kFallback), kFallback);
-    CloseCurrent();
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
 }
 
 TEST(PreferenceStore, ReadOnlyFileIsReadButNeverWritten) {
@@ -251,23 +245,17 @@ TEST(PreferenceStore, ReadOnlyFileIsReadButNeverWritten) {
     WriteBytes(file, old);
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    ASSERT_EQ(OpenExisting(file), OpenResult::Opened);
-    EXPECT_EQ(GetString(L"A", kFallback), L"1");
-    CloseCurrent();
-
-    EXPECT_FALSE(CreateNew(file));
-    PutString(L"A", L"2");
-    CloseCurrent();
+    EXPECT_EQ(ValueOr(ReadPreferenceFile(file), L"A"), L"1");
+    EXPECT_FALSE(WritePreferenceFile(file, {{L"A", L"2"}}));
 
     EXPECT_EQ(ReadBytes(file), old);
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::wstring>{L"config.ini"});
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(PreferenceStore, CreatingInAMissingFolderFails) {
+TEST(PreferenceStore, WritingInAMissingFolderFails) {
     TempFolder folder;
-    EXPECT_FALSE(CreateNew(folder / L"missing\\config.ini"));
-    CloseCurrent();
+    EXPECT_FALSE(WritePreferenceFile(folder / L"missing\\config.ini", {{L"A", L"1"}}));
     EXPECT_TRUE(FolderEntries(folder.Path()).empty());
 }
 
@@ -284,10 +272,8 @@ TEST(PreferenceStore, FileHeldByAnotherProgramKeepsItsOldText) {
         UniqueFile holder = HoldOpen(file, share);
         ASSERT_TRUE(holder);
 
-        if (CreateNew(file)) {
-            PutString(L"A", L"2");
-            EXPECT_FALSE(CloseCurrent()) << "a save that did not happen must not count as one";
-        }
+        EXPECT_FALSE(WritePreferenceFile(file, {{L"A", L"2"}}))
+            << "a save that did not happen must not count as one";
 
         holder.reset();
         EXPECT_EQ(ReadBytes(file), old);
@@ -301,15 +287,13 @@ TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
     const std::wstring file = folder / L"config.ini";
     WriteBytes(file, kMark + "\r\nA = 1\r\n");
 
-    ASSERT_TRUE(CreateNew(file));
-    PutString(L"A", L"2");
     UniqueFile holder = HoldOpen(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(holder);
     std::thread scanner([&holder] {
         ::Sleep(40);
         holder.reset();
     });
-    EXPECT_TRUE(CloseCurrent());
+    EXPECT_TRUE(WritePreferenceFile(file, {{L"A", L"2"}}));
     scanner.join();
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");
@@ -317,7 +301,8 @@ TEST(PreferenceStore, SaveGoesThroughOnceAScannerLetsGo) {
 }
 
 // A process of the stand-in program, started suspended so that it stays alive until it is
-// ended; or ended at once, so that its id belongs to no running process.
+// ended; or ended at once. An ended one keeps its handle until the object goes, so that its
+// id, which Wine may give to the next new process as soon as it is free, still names it.
 class ChildProcess {
   public:
     explicit ChildProcess(bool keepRunning) {
@@ -344,7 +329,6 @@ class ChildProcess {
             return;
         ::TerminateProcess(process_.get(), 0);
         ::WaitForSingleObject(process_.get(), 10000);
-        process_.reset();  // the last handle: the id is free again
     }
     UniqueKernelHandle process_;
     DWORD id_ = 0;
@@ -395,9 +379,7 @@ TEST(PreferenceStore, SaveRemovesReplacementFilesLeftByEndedRuns) {
     const std::wstring folderNamedLikeOne = L"config.ini." + gone + L"-5.tmp";
     test::MakeFolder(folder / folderNamedLikeOne);
 
-    ASSERT_TRUE(CreateNew(file));
-    PutString(L"A", L"2");
-    EXPECT_TRUE(CloseCurrent());
+    EXPECT_TRUE(WritePreferenceFile(file, {{L"A", L"2"}}));
 
     EXPECT_EQ(ReadBytes(file), kMark + "\r\nA = 2\r\n");
     for (const Case& c : cases) {

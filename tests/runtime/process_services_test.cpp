@@ -161,7 +161,7 @@ TEST(ProgramFileName, IsTheFullPathOfTheRunningProgram) {
     ASSERT_GT(name.size(), 4u);
     EXPECT_EQ(name.substr(name.size() - 4), L".exe");
     EXPECT_EQ(name.rfind(L"\\\\?\\", 0), std::wstring::npos);
-    EXPECT_GT(PathSize(name), 0);
+    EXPECT_TRUE(PathSize(name).IsNonEmptyFile());
     EXPECT_EQ(name.substr(name.rfind(L'\\') + 1), L"process_services_test.exe");
 }
 

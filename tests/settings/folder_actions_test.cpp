@@ -1,6 +1,6 @@
 // The folder buttons' logic with a scripted chooser in place of the folder dialog: what each
-// asks, what it stores and saves, what it tells the user, and when the caller's follow-up
-// runs. The real dialog is driven in the dialog tests and end to end.
+// asks, what it stores and saves, and the outcome it reports. The real dialog is driven in
+// the dialog tests, and the boxes that tell the outcome end to end.
 #include "settings/folder_actions.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,10 @@
 #include "tests/support/file_fixtures.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/scripted_chooser.h"
-#include "tests/support/window_driver.h"
 
 namespace orvane {
 namespace {
 
-using test::MessageBoxInfo;
 using test::ScriptedChooser;
 
 // Each test runs in a fresh current folder, where config.ini is written.
@@ -50,51 +48,31 @@ class FolderActionsTest : public testing::Test {
 struct Button {
     const char* name;
     const wchar_t* prompt;
-    const wchar_t* confirmation;
     std::wstring Settings::*field;
 };
 
 const Button kButtons[] = {
-    {"downloads", L"Выберите папку загрузок браузера:", L"Папка загрузок изменена на:\n",
-     &Settings::DownloadsFolder},
-    {"p1", L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):",
-     L"Папка mednafen_p1 изменена на:\n", &Settings::P1Folder},
-    {"p2", L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):",
-     L"Папка mednafen_p2 изменена на:\n", &Settings::P2Folder},
+    {"downloads", L"Выберите папку загрузок браузера:", &Settings::DownloadsFolder},
+    {"p1", L"Выберите папку mednafen_p1 (где лежит mednafen_p1.exe и games):", &Settings::P1Folder},
+    {"p2", L"Выберите папку mednafen_p2 (где лежит mednafen_p2.exe и games):", &Settings::P2Folder},
 };
 
-// What pressing a button came to.
-struct Pressed {
-    FolderChange change = FolderChange::Kept;
-    std::vector<MessageBoxInfo> boxes;   // the messages shown, each answered with OK
-    std::vector<std::wstring> followed;  // what the downloads button's follow-up saw
-};
-
-// Runs the button's action, answering its messages.
-Pressed Press(const Button& button, Settings& settings, const FolderChooser& chooser) {
-    Pressed pressed;
-    test::MessageBoxAnswerer answerer;
-    if (button.field == &Settings::DownloadsFolder) {
-        pressed.change = ChangeDownloadsFolder(settings, chooser, [&](const std::wstring& folder) {
-            pressed.followed.push_back(folder);
-        });
-    } else {
-        const EmulatorCopy copy =
-            button.field == &Settings::P1Folder ? EmulatorCopy::P1 : EmulatorCopy::P2;
-        pressed.change = ChangeEmulatorFolder(settings, copy, chooser);
-    }
-    pressed.boxes = answerer.Seen();
-    return pressed;
+// Runs the button's action.
+FolderChange Press(const Button& button, Settings& settings, const FolderChooser& chooser) {
+    if (button.field == &Settings::DownloadsFolder)
+        return ChangeDownloadsFolder(settings, chooser);
+    const EmulatorCopy copy =
+        button.field == &Settings::P1Folder ? EmulatorCopy::P1 : EmulatorCopy::P2;
+    return ChangeEmulatorFolder(settings, copy, chooser);
 }
 
-TEST_F(FolderActionsTest, ANewFolderIsStoredSavedAndConfirmed) {
+TEST_F(FolderActionsTest, ANewFolderIsStoredAndSaved) {
     for (const Button& button : kButtons) {
         SCOPED_TRACE(button.name);
         settings_ = {downloads_, p1_, p2_, 0, 1};
         const std::wstring typed = other_.substr(0, other_.size() - 1);  // no trailing "\"
         ScriptedChooser chooser({typed});
-        const Pressed pressed = Press(button, settings_, chooser.Chooser());
-        EXPECT_EQ(pressed.change, FolderChange::Saved);
+        EXPECT_EQ(Press(button, settings_, chooser.Chooser()), FolderChange::Saved);
         // The dialog starts at the folder set now.
         const std::wstring before = button.field == &Settings::DownloadsFolder ? downloads_
                                     : button.field == &Settings::P1Folder      ? p1_
@@ -103,18 +81,11 @@ TEST_F(FolderActionsTest, ANewFolderIsStoredSavedAndConfirmed) {
         EXPECT_EQ(chooser.Requests(), asked);
         EXPECT_EQ(settings_.*button.field, other_);
         EXPECT_EQ(test::ReadBytes(ConfigFile()), Saved(settings_));
-        ASSERT_EQ(pressed.boxes.size(), 1u);
-        EXPECT_EQ(pressed.boxes[0].title, L"Инфо");
-        EXPECT_EQ(pressed.boxes[0].text, button.confirmation + other_);
-        EXPECT_EQ(pressed.boxes[0].icon, 64);
-        if (button.field == &Settings::DownloadsFolder) {
-            EXPECT_EQ(pressed.followed, std::vector<std::wstring>{other_});
-        }
     }
 }
 
-// Cancelling, taking the folder already set, or naming a folder that does not exist stores,
-// saves and shows nothing. Letter case alone counts as a change.
+// Cancelling, taking the folder already set, or naming a folder that does not exist stores
+// and saves nothing. Letter case alone counts as a change.
 TEST_F(FolderActionsTest, OnlyAnotherExistingFolderIsAChange) {
     const std::string file = Saved(settings_) + "; kept while nothing is saved\r\n";
     for (const Button& button : kButtons) {
@@ -124,12 +95,9 @@ TEST_F(FolderActionsTest, OnlyAnotherExistingFolderIsAChange) {
             SCOPED_TRACE(testing::PrintToString(answer));
             test::WriteBytes(ConfigFile(), file);
             ScriptedChooser chooser({answer});
-            const Pressed pressed = Press(button, settings_, chooser.Chooser());
-            EXPECT_EQ(pressed.change, FolderChange::Kept);
+            EXPECT_EQ(Press(button, settings_, chooser.Chooser()), FolderChange::Kept);
             EXPECT_EQ(settings_.*button.field, current);
             EXPECT_EQ(test::ReadBytes(ConfigFile()), file);
-            EXPECT_TRUE(pressed.followed.empty());
-            EXPECT_TRUE(pressed.boxes.empty());
         }
     }
 
@@ -137,15 +105,13 @@ TEST_F(FolderActionsTest, OnlyAnotherExistingFolderIsAChange) {
     const std::wstring upper = work_ / L"MEDNAFEN_P2\\";
     settings_.P2Folder = upper;
     ScriptedChooser chooser({p2_});
-    test::MessageBoxAnswerer answerer;
     EXPECT_EQ(ChangeEmulatorFolder(settings_, EmulatorCopy::P2, chooser.Chooser()),
               FolderChange::Saved);
     EXPECT_EQ(settings_.P2Folder, p2_);
     EXPECT_EQ(test::ReadBytes(ConfigFile()), Saved(settings_));
 }
 
-// A folder change whose config.ini cannot be written says so as the Save button does, and
-// confirms nothing; the new folder still holds, and the downloads watch still follows it.
+// A folder change whose config.ini cannot be written says so; the new folder still holds.
 TEST_F(FolderActionsTest, AFailedSaveIsReportedAndTheFolderHoldsUntilExit) {
     for (const Button& button : kButtons) {
         SCOPED_TRACE(button.name);
@@ -155,19 +121,12 @@ TEST_F(FolderActionsTest, AFailedSaveIsReportedAndTheFolderHoldsUntilExit) {
         ASSERT_TRUE(::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_READONLY));
 
         ScriptedChooser chooser({other_});
-        const Pressed pressed = Press(button, settings_, chooser.Chooser());
+        const FolderChange change = Press(button, settings_, chooser.Chooser());
         ASSERT_TRUE(::SetFileAttributesW(ConfigFile().c_str(), FILE_ATTRIBUTE_NORMAL));
 
-        EXPECT_EQ(pressed.change, FolderChange::NotSaved);
+        EXPECT_EQ(change, FolderChange::NotSaved);
         EXPECT_EQ(settings_.*button.field, other_);
         EXPECT_EQ(test::ReadBytes(ConfigFile()), old);
-        ASSERT_EQ(pressed.boxes.size(), 1u);
-        EXPECT_EQ(pressed.boxes[0].title, L"Ошибка");
-        EXPECT_EQ(pressed.boxes[0].text, L"Не удалось сохранить настройки в файл config.ini.");
-        EXPECT_EQ(pressed.boxes[0].icon, 16);
-        if (button.field == &Settings::DownloadsFolder) {
-            EXPECT_EQ(pressed.followed, std::vector<std::wstring>{other_});
-        }
     }
 }
 

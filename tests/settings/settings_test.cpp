@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,8 @@ TEST_F(SettingsTest, FlagsAreParsedAndMissingOnesAreOn) {
         {"OpenBrowserOnStart = 0\r\n", 0},
         {"OpenBrowserOnStart = yes\r\n", 0},
         {"OpenBrowserOnStart = -5\r\n", -5},
+        {"OpenBrowserOnStart = $100000000\r\n", std::int64_t{1} << 32},
+        {"OpenBrowserOnStart = -9223372036854775808\r\n", INT64_MIN},
         {"[Group]\r\nOpenBrowserOnStart = 0\r\n", 1},
     };
     for (const Case& c : cases) {
@@ -216,6 +219,16 @@ TEST_F(SettingsTest, SaveWritesTheFiveKeysAndReadsThemBack) {
     EXPECT_EQ(settings_.P2Folder, L"");  // an empty value is not the default
     EXPECT_EQ(settings_.OpenBrowserOnStart, -3);
     EXPECT_EQ(settings_.CheckRom, 0);
+
+    // The flags keep all 64 bits through a save.
+    settings_.OpenBrowserOnStart = INT64_MIN;
+    settings_.CheckRom = std::int64_t{1} << 32;
+    EXPECT_TRUE(SaveSettings(settings_));
+    EXPECT_EQ(ReadBytes(ConfigFile()), SettingsFileText(downloads_, saved.P1Folder, L"",
+                                                        "-9223372036854775808", "4294967296"));
+    EXPECT_TRUE(Load(test::ScriptedChooser().Chooser()).downloadsFolderUsable);
+    EXPECT_EQ(settings_.OpenBrowserOnStart, INT64_MIN);
+    EXPECT_EQ(settings_.CheckRom, std::int64_t{1} << 32);
 }
 
 // A save that cannot complete keeps the old file whole and leaves nothing else behind.

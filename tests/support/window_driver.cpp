@@ -413,6 +413,16 @@ void PostClose(HWND window) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+bool WaitUntilHandled(HWND window) {
+    // A sent message is handled before the posted ones at the next wait for a message: the
+    // first may overtake what was posted, the second is handled only after it.
+    return WaitForMessageLoop(window) && WaitForMessageLoop(window);
+}
+
+bool PostTimerAndWait(HWND window, UINT_PTR timerId) {
+    return ::PostMessageW(window, WM_TIMER, timerId, 0) && WaitUntilHandled(window);
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer() : thread_([this] { Run(); }) {}
 
 MessageBoxAnswerer::~MessageBoxAnswerer() {

@@ -63,6 +63,12 @@ void PostTrayNotification(HWND window, UINT iconId, UINT mouseMessage);
 // while it exists.
 bool TrayIconExists(HWND window, UINT iconId);
 void PostClose(HWND window);  // WM_CLOSE
+// Returns once the window's thread has handled what was posted to it before (or is showing
+// a box from it).
+bool WaitUntilHandled(HWND window);
+// Posts a tick of the window's timer and waits until it is handled: what the tick saw is
+// then known, without waiting for a real one.
+bool PostTimerAndWait(HWND window, UINT_PTR timerId);
 
 // Answers every message box that this process shows, from a thread of its own: records
 // what it showed and presses OK. For in-process tests of code that calls ShowMessage.

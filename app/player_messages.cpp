@@ -1,0 +1,102 @@
+#include "app/player_messages.h"
+
+#include "runtime/dialogs.h"
+#include "runtime/shortened_text.h"
+
+namespace orvane {
+
+namespace {
+
+PlayerMessage Error(std::wstring_view title, std::wstring text) {
+    return {std::wstring(title), std::move(text), kMessageError};
+}
+
+PlayerMessage StartError(std::wstring_view emulatorFolder) {
+    return Error(L"Ошибка",
+                 L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
+}
+
+std::wstring_view ConfirmationLead(FolderButton button) {
+    switch (button) {
+        case FolderButton::Downloads:
+            return L"Папка загрузок изменена на:\n";
+        case FolderButton::P1:
+            return L"Папка mednafen_p1 изменена на:\n";
+        case FolderButton::P2:
+            return L"Папка mednafen_p2 изменена на:\n";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
+    // Names from the file or the settings may be of any length; a box shows them cut.
+    switch (outcome.result) {
+        case DispatchResult::Launched:
+        case DispatchResult::LaunchedDownloadKept:
+        case DispatchResult::NotALobbyFile:
+            return std::nullopt;
+        case DispatchResult::NoExecutableLine:
+            return Error(L"Ошибка", L"Не удалось определить исполняемый файл в BAT.");
+        case DispatchResult::ExecutableMissing:
+            return Error(L"Ошибка настроек",
+                         L"Не найден файл " + ShortenedForMessage(outcome.executable) +
+                             L" в папке:\n" + ShortenedForMessage(outcome.emulatorFolder) +
+                             L"\nПроверьте настройки.");
+        case DispatchResult::NoRomName:
+            return Error(L"Ошибка", L"Не удалось извлечь имя ROM из BAT-файла.");
+        case DispatchResult::RomMissing:
+            return Error(L"Ошибка запуска", L"Проверьте актуальность ромов с помощью Updater.exe");
+        case DispatchResult::PathTooLongToStart:
+        case DispatchResult::StartRefused:
+            return StartError(outcome.emulatorFolder);
+        case DispatchResult::CopyFailed:
+            return Error(L"Ошибка", L"Не удалось скопировать BAT-файл в " +
+                                        ShortenedForMessage(outcome.emulatorFolder));
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayerMessage> MessageFor(FolderChange change, FolderButton button,
+                                        std::wstring_view newFolder) {
+    switch (change) {
+        case FolderChange::Kept:
+            return std::nullopt;
+        case FolderChange::Saved:
+            return PlayerMessage{L"Инфо", std::wstring(ConfirmationLead(button)).append(newFolder),
+                                 kMessageInformation};
+        case FolderChange::NotSaved:
+            return SaveMessage(false);
+    }
+    return std::nullopt;
+}
+
+PlayerMessage SaveMessage(bool saved) {
+    // Telling the player "saved" when the file could not be written would be a lie: the
+    // values then hold only until the program ends.
+    if (saved)
+        return {L"Настройки", L"Настройки сохранены", kMessageInformation};
+    return Error(L"Ошибка", L"Не удалось сохранить настройки в файл config.ini.");
+}
+
+PlayerMessage SettingsUnreadableMessage() {
+    return Error(L"Ошибка настроек",
+                 L"Не удалось прочитать файл config.ini: он занят другой программой или "
+                 L"недоступен. Файл оставлен как есть; до выхода лаунчер работает с "
+                 L"настройками по умолчанию.");
+}
+
+PlayerMessage NoDownloadsFolderMessage() {
+    return Error(L"Ошибка", L"Не удалось определить папку загрузок.");
+}
+
+PlayerMessage NoWindowMessage() {
+    return Error(L"Ошибка", L"Не удалось открыть окно программы.");
+}
+
+void Tell(const PlayerMessage& message) {
+    (void)ShowMessage(message.title, message.text, message.icon);
+}
+
+}  // namespace orvane

@@ -1,0 +1,34 @@
+#pragma once
+// What became of one lobby file: the watcher learns from it, the app tells the player.
+#include <string>
+
+namespace orvane {
+
+enum class DispatchResult {
+    Launched,              // the copy runs and the download is gone
+    LaunchedDownloadKept,  // the copy runs; the download stays (it is the copy, or undeletable)
+    NotALobbyFile,         // no role token in the name: left alone without a word
+    NoExecutableLine,      // the file names no "<program>.exe -connect" line
+    ExecutableMissing,     // the emulator folder lacks the executable, or it is empty
+    NoRomName,             // no "games\<name>" in the file while the ROM is checked
+    RomMissing,            // the emulator's games folder lacks the ROM, or it is empty
+    PathTooLongToStart,    // the copy or the emulator could not be started from that folder
+    CopyFailed,            // the emulator folder refused the copy
+    StartRefused,          // the platform would not start the copy, which was taken away again
+};
+
+struct DispatchOutcome {
+    DispatchResult result = DispatchResult::NotALobbyFile;
+    // What the dispatch had learnt when it ended: the emulator folder (with its final "\")
+    // once the name gave a role token, the executable as the file names it once read.
+    std::wstring emulatorFolder;
+    std::wstring executable;
+
+    [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;
+
+    // The download is no longer in the downloads folder: the same name arriving again is a
+    // new match.
+    [[nodiscard]] bool DownloadGone() const { return result == DispatchResult::Launched; }
+};
+
+}  // namespace orvane
