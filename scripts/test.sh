@@ -29,7 +29,7 @@ scripts/check-reproducible.sh ci
 xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1280x1024x24" sh -c '
     prefix=$1
     shift
-    scripts/wine-session.sh start "$prefix" || exit
+    scripts/wine-session.sh start "$prefix" "$(dirname "$prefix")/tests/session_keeper.exe" || exit
     ctest --preset ci "$@"
     passed=$?
     scripts/wine-session.sh stop "$prefix" >/dev/null 2>&1
