@@ -19,8 +19,7 @@ start)
     # A server that is already running (the listing of the tests starts one) is ended
     # first: it is not persistent, so it would end at the first pause of 3 s without a
     # Windows program and take these helpers with it, and the next test would start new
-    # ones that hold its output open until the following pause (seen: a test of 0.3 s
-    # reported after 145 s).
+    # ones that hold its output open until the following pause.
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
     wineserver -p </dev/null >/dev/null 2>&1
