@@ -10,12 +10,13 @@ namespace orvane {
 
 // What happened; the kinds keep the numbers they have always had.
 enum class EventKind : int {
-    None = 0,           // a window message that caused no event
-    Control = 13100,    // source: the control; detail: the notification code
-    Tray = 13102,       // source: the tray icon; detail: a TrayAction
-    Timer = 13110,      // source: the timer
-    Close = 13116,      // source: the window
-    Signalled = 13120,  // source: the index of the handle WaitEvent was given
+    None = 0,             // a window message that caused no event
+    Control = 13100,      // source: the control; detail: the notification code
+    Tray = 13102,         // source: the tray icon; detail: a TrayAction
+    Timer = 13110,        // source: the timer
+    Close = 13116,        // source: the window
+    Signalled = 13120,    // source: the index of the handle WaitEvent was given
+    ComeForward = 13121,  // another start of the program asks for the window; source: the window
 };
 
 // What the mouse did on a tray icon.

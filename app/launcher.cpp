@@ -4,12 +4,14 @@
 #include "app/main_window.h"
 #include "app/player_messages.h"
 #include "app/shell_state.h"
+#include "app/single_instance.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
 #include "lobby/batch_dispatch.h"
 #include "lobby/downloads_watcher.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
+#include "runtime/known_folders.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
@@ -145,6 +147,9 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 if (event.Tray() == TrayAction::LeftDown)
                     Toggle(shell, window);
                 break;
+            case EventKind::ComeForward:
+                ComeForward(shell, window);
+                break;
             case EventKind::None:
                 break;  // a window message that caused no event
         }
@@ -164,14 +169,20 @@ class Services {
 }  // namespace
 
 int Main() {
+    // A second start of this program file hands over to the launcher that runs and ends,
+    // before config.ini or any folder is looked at.
+    const std::optional<InstanceClaim> instance = ClaimProgramFile(ProgramFileName());
+    if (!instance)
+        return 0;
+
     // The window, its dialogs and the shell's folder dialog all run on this thread.
     const ComApartment com;
     const Services services;
 
     // The settings of this run: read at start, changed by the settings view, saved on request.
     Settings settings;
-    const LoadResult loaded =
-        LoadSettings(settings, ProgramFolderOf(ProgramFileName()), ChooseFolder);
+    const LoadResult loaded = LoadSettings(settings, ProgramFolderOf(ProgramFileName()),
+                                           ChooseFolder, KnownDownloadsFolder);
     if (loaded.fileUnreadable)
         Tell(SettingsUnreadableMessage());
     if (!loaded.downloadsFolderUsable) {

@@ -16,7 +16,7 @@
 namespace orvane {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"OrvaneToolkitWindow";
+constexpr const wchar_t* kWindowClass = kToolkitWindowClass;
 
 // Command identifiers of the Tab / Shift+Tab accelerators.
 constexpr WORD kTabNextCommand = 0x7E01;
@@ -37,6 +37,7 @@ struct Toolkit {
     UniqueAccelerators tabKeys;
     ATOM windowClass = 0;  // registered at the first window
     UINT taskbarCreated = 0;
+    UINT comeForward = 0;
 };
 
 Toolkit& State() {
@@ -150,6 +151,10 @@ Event Deliver(MSG& message) {
 
 }  // namespace
 
+UINT ComeForwardMessage() {
+    return RegisterWindowMessageW(L"OrvanePvPLauncher.ComeForward");
+}
+
 void InitToolkit() {
     Toolkit& toolkit = State();
     if (toolkit.initialised)
@@ -172,6 +177,7 @@ void InitToolkit() {
     toolkit.tabKeys.reset(CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 
     toolkit.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    toolkit.comeForward = ComeForwardMessage();
     ThreadEventQueue().Clear();
 }
 
@@ -186,6 +192,7 @@ void ReleaseToolkit() {
     toolkit.font = nullptr;
     toolkit.messageFont.reset();
     toolkit.taskbarCreated = 0;
+    toolkit.comeForward = 0;
     ThreadEventQueue().Clear();
     toolkit.initialised = false;
 }
@@ -206,6 +213,10 @@ LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     if (message == State().taskbarCreated && message != 0) {
         if (self->taskbarCreated_)
             self->taskbarCreated_();
+        return 0;
+    }
+    if (message == State().comeForward && message != 0) {
+        queue.Push({EventKind::ComeForward, number, number, 0});
         return 0;
     }
     switch (message) {

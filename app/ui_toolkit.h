@@ -19,6 +19,12 @@ namespace orvane {
 // The window message with which the tray icon reports mouse actions.
 inline constexpr UINT kTrayNotifyMessage = 12501;
 
+// The class of the toolkit's windows, by which another program finds them.
+inline constexpr wchar_t kToolkitWindowClass[] = L"OrvaneToolkitWindow";
+// The message another program posts to a toolkit window to ask it to come forward; it
+// arrives as an event of kind ComeForward.
+[[nodiscard]] UINT ComeForwardMessage();
+
 // Once before the first window is opened, and once after the last one is gone: the
 // controls' font, the Tab keys and the window class.
 void InitToolkit();

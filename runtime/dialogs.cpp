@@ -96,7 +96,14 @@ int ShowMessage(std::wstring_view title, std::wstring_view text, unsigned flags)
     const std::wstring body(text);
     HWND owner = OwnerWindow();
     ModalScope modal;
-    return ::MessageBoxW(owner, body.c_str(), caption.c_str(), flags);
+    // A program that is not in the foreground may not take it, so a plain box can open
+    // behind the browser the player is looking at, and while it is open nothing else runs.
+    // A topmost box is above every normal window whatever the state of ours; an owner alone
+    // neither makes it topmost nor keeps it shown beside a minimised or hidden window.
+    // MB_SYSTEMMODAL is application-modal with the topmost style, as MB_TOPMOST is on
+    // Windows; Wine honours only the former.
+    return ::MessageBoxW(owner, body.c_str(), caption.c_str(),
+                         flags | MB_TOPMOST | MB_SYSTEMMODAL | MB_SETFOREGROUND);
 }
 
 std::wstring ChooseFolder(std::wstring_view prompt, std::wstring_view initialFolder) {

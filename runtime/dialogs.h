@@ -10,7 +10,9 @@ inline constexpr unsigned kMessageError = 16;        // MB_ICONERROR, OK button
 inline constexpr unsigned kMessageInformation = 64;  // MB_ICONINFORMATION, OK button
 
 // Shows a message box owned by this process's foreground window (if any), with the
-// thread's other visible windows disabled while it is open. Returns the button code.
+// thread's other visible windows disabled while it is open; the box is topmost and asks
+// for the foreground, so the player sees it above any other program. Returns the button
+// code.
 int ShowMessage(std::wstring_view title, std::wstring_view text, unsigned flags);
 
 // Shows the folder-browse dialog with an edit box, preselecting initialFolder.

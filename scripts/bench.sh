@@ -4,13 +4,14 @@
 # arrival to the emulator's start and the window's longest stall while a match launches
 # (bench/tick_bench.py). Prints the tables. About 12 minutes.
 #   scripts/bench.sh [build folder]
-# The build folder defaults to build/mingw (configured when missing). The test folders
-# are made from the Linux side in <build folder>/bench-data and kept for the next run.
+# The build folder defaults to build/ci, the test command's (configured when missing). The
+# test folders are made from the Linux side in <build folder>/bench-data and kept for the
+# next run.
 set -e
 cd "$(dirname "$0")/.."
-build=${1:-build/mingw}
+build=${1:-build/ci}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset mingw -B "$build"
+    cmake --preset ci -B "$build"
 fi
 cmake --build "$build" --target launcher bare_lister window_probe timed_stand_in wineprefix
 if [ -z "${DISPLAY:-}" ]; then

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the launcher a second time, from a copy of the sources in another folder, and checks
-# that the program file is byte for byte the one in build/mingw: anyone who builds the same
-# commit must be able to reproduce a published checksum. Prints both hashes; fails when they
-# differ.
+# that the program file is byte for byte the one in the preset's build folder: anyone who
+# builds the same commit must be able to reproduce a published checksum. Prints both hashes;
+# fails when they differ.
+#   scripts/check-reproducible.sh [preset]     (default: mingw; the test command gives ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build/mingw
+preset=${1:-mingw}
+build=$root/build/$preset
 first=$build/app/OrvanePvPLauncher.exe
 
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw --target launcher >/dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target launcher >/dev/null
 
 # The same settings as the first build, nothing else: only the program, no tests.
 host=$(sed -n 's/^ORVANE_LOBBY_HOST:STRING=//p' "$build/CMakeCache.txt")

@@ -83,7 +83,7 @@ printf '\xEF\xBB\xBF\r\nDownloadsFolder = %s\\\r\nOpenBrowserOnStart = 0\r\nChec
 echo "Demo folder: $demo"
 (cd "$program" && exec "$wine_run" OrvanePvPLauncher.exe) &
 launcher=$!
-sleep 4
+scripts/wait-for-window.sh "$launcher" "Orvane PvP Launcher" 60
 
 lobby_file=host_demo.bat
 dropped=$(date +%s%N)

@@ -16,19 +16,24 @@ start)
     [ -n "${DISPLAY:-}" ] || exit 0
     running && exit 0
     # Its output goes to a file, so that it never holds a caller's pipe open (ctest waits
-    # for every holder of a test's output). It ends by itself when the display closes.
-    openbox --sm-disable </dev/null >"$state.log" 2>&1 &
-    echo $! >"$state"
-    tries=0
-    until running; do
-        tries=$((tries + 1))
-        if [ $tries -gt 200 ] || ! kill -0 "$(cat "$state")" 2>/dev/null; then
-            echo "openbox did not start on display $DISPLAY:" >&2
-            cat "$state.log" >&2
-            exit 1
-        fi
-        sleep 0.05
+    # for every holder of a test's output). It ends by itself when the display closes. A
+    # display that has only just come up has been seen to refuse it once: it is tried again.
+    for attempt in 1 2 3; do
+        openbox --sm-disable </dev/null >"$state.log" 2>&1 &
+        echo $! >"$state"
+        tries=0
+        while [ $tries -lt 100 ] && kill -0 "$(cat "$state")" 2>/dev/null; do
+            running && exit 0
+            tries=$((tries + 1))
+            sleep 0.05
+        done
+        kill "$(cat "$state")" 2>/dev/null || true
+        sleep 0.5
     done
+    echo "openbox did not start on display $DISPLAY:" >&2
+    cat "$state.log" >&2
+    rm -f "$state"
+    exit 1
     ;;
 stop)
     if [ -f "$state" ]; then

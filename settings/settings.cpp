@@ -15,8 +15,8 @@ namespace orvane {
 namespace {
 
 // False when config.ini exists but could not be read.
-bool ReadSettings(Settings& settings, std::wstring_view programFolder,
-                  const FolderChooser& chooser) {
+bool ReadSettings(Settings& settings, std::wstring_view programFolder, const FolderChooser& chooser,
+                  const DownloadsLookup& downloads) {
     const auto defaultFolder = [programFolder](const EmulatorCopyDetails& copy) {
         return WithTrailingBackslash(std::wstring(programFolder) + std::wstring(copy.folderName));
     };
@@ -43,7 +43,7 @@ bool ReadSettings(Settings& settings, std::wstring_view programFolder,
     if (IsExistingFolder(settings.DownloadsFolder))
         return readable;
 
-    settings.DownloadsFolder = DefaultDownloadsFolder();
+    settings.DownloadsFolder = DefaultDownloadsFolder(downloads);
     if (!IsExistingFolder(settings.DownloadsFolder)) {
         settings.DownloadsFolder = AskExistingFolder(chooser, kAskDownloadsPrompt, L"");
     }
@@ -58,9 +58,9 @@ bool ReadSettings(Settings& settings, std::wstring_view programFolder,
 }  // namespace
 
 LoadResult LoadSettings(Settings& settings, std::wstring_view programFolder,
-                        const FolderChooser& chooser) {
+                        const FolderChooser& chooser, const DownloadsLookup& downloads) {
     LoadResult result;
-    result.fileUnreadable = !ReadSettings(settings, programFolder, chooser);
+    result.fileUnreadable = !ReadSettings(settings, programFolder, chooser, downloads);
     result.downloadsFolderUsable = IsExistingFolder(settings.DownloadsFolder);
     return result;
 }
@@ -74,7 +74,10 @@ bool SaveSettings(const Settings& settings) {
     return WritePreferenceFile(kSettingsFileName, preferences);
 }
 
-std::wstring DefaultDownloadsFolder() {
+std::wstring DefaultDownloadsFolder(const DownloadsLookup& downloads) {
+    // The known folder follows a player who moved it; the profile's is only a fallback.
+    if (const std::wstring known = downloads ? downloads() : std::wstring(); !known.empty())
+        return WithTrailingBackslash(known);
     const std::wstring profile = ReadEnvironment(L"USERPROFILE");
     if (profile.empty())
         return {};

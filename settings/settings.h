@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's five user settings and their file, config.ini in the current folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct Settings {
 inline constexpr wchar_t kSettingsFileName[] = L"config.ini";
 inline constexpr wchar_t kAskDownloadsPrompt[] = L"Выберите папку загрузок браузера:";
 
+// Whatever tells where Windows keeps the user's Downloads folder: the known folder in the
+// program (KnownDownloadsFolder), a fixed answer in tests; "" when it cannot be had.
+using DownloadsLookup = std::function<std::wstring()>;
+
 // What start-up has to tell the player after the load; both may hold.
 struct LoadResult {
     bool downloadsFolderUsable = false;  // DownloadsFolder names an existing folder
@@ -27,19 +32,21 @@ struct LoadResult {
     bool fileUnreadable = false;
 };
 
-// Reads config.ini into the settings with every default and the downloads-folder fallback,
-// asking the chooser for a downloads folder when there is none. The default emulator
-// folders are in programFolder (the program's own folder, with its trailing separator).
-// A file that exists but could not be read is never saved over, so that the player's file
-// survives a program that held it at the wrong moment.
+// Reads config.ini into the settings with every default and the downloads-folder fallback
+// (DefaultDownloadsFolder, from the lookup), asking the chooser for a downloads folder when
+// there is none. The default emulator folders are in programFolder (the program's own
+// folder, with its trailing separator). A file that exists but could not be read is never
+// saved over, so that the player's file survives a program that held it at the wrong moment.
 [[nodiscard]] LoadResult LoadSettings(Settings& settings, std::wstring_view programFolder,
-                                      const FolderChooser& chooser);
+                                      const FolderChooser& chooser,
+                                      const DownloadsLookup& downloads);
 
 // Writes the five keys. False when the file could not be written; the old file then stays
 // as it was and the values hold only until the program ends.
 [[nodiscard]] bool SaveSettings(const Settings& settings);
 
-// USERPROFILE + "\Downloads\", or "" when USERPROFILE is not set.
-std::wstring DefaultDownloadsFolder();
+// The Downloads folder the lookup gives, with a trailing "\"; only when it gives none,
+// USERPROFILE + "\Downloads\"; "" when USERPROFILE is not set either.
+std::wstring DefaultDownloadsFolder(const DownloadsLookup& downloads);
 
 }  // namespace orvane

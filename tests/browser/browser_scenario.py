@@ -20,8 +20,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lobby_server import LobbyServer  # noqa: E402
 
-WINDOW_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                              "window-manager.sh")
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+WINDOW_MANAGER = os.path.join(SCRIPTS, "window-manager.sh")
+WAIT_FOR_WINDOW = os.path.join(SCRIPTS, "wait-for-window.sh")
 MATCHES = ["host_7f3a.bat", "join_7f3a.bat", "lurker_2_7f3a.bat", "host_7f3a.bat"]
 EXPECTED = {"mednafen_p1": 2, "mednafen_p2": 2}
 
@@ -92,7 +93,10 @@ def main():
         program, downloads = lay_out(root, args.launcher, args.stand_in)
         launcher = subprocess.Popen([args.wine_run, "OrvanePvPLauncher.exe"], cwd=program,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(4)  # start-up and the first snapshot of the (empty) downloads folder
+        # The window shows once the launcher has taken its first look at the downloads
+        # folder: a download from then on is a new file.
+        subprocess.run([WAIT_FOR_WINDOW, str(launcher.pid), "Orvane PvP Launcher", "60"],
+                       check=True)
 
         with LobbyServer(downloads) as lobby:
             url = f"http://127.0.0.1:{lobby.port}/lobby?files=" + ",".join(MATCHES)

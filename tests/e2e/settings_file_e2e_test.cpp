@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/shell_fixture.h"
+#include "tests/support/known_folder.h"
 
 namespace orvane::test {
 namespace {
@@ -16,7 +17,8 @@ constexpr ControlId kCheckRomBox = ControlId::CheckRomCheckBox;
 constexpr ControlId kSaveButton = ControlId::SaveButton;
 
 // A launcher whose settings differ from every default, with a user profile of its own whose
-// Downloads folder exists, so that the defaults would show at once if the file were lost.
+// Downloads folder exists (and is the one Windows knows), so that the defaults would show at
+// once if the file were lost.
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -66,6 +68,7 @@ class SettingsFileTest : public ::testing::Test {
     }
 
     ShellFixture shell_;
+    const DownloadsKnownFolder known_{ProfileDownloads()};
     const std::string stored_ = SettingsFileText(shell_.Downloads(), shell_.Root() / L"Emu One\\",
                                                  shell_.Root() / L"Emu Two\\", "0", "-7");
 };

@@ -1,17 +1,21 @@
-// The real launcher from start to end: the refusal to run without a downloads folder,
-// and the lobby page opened at start.
+// The real launcher from start to end: the refusal to run without a downloads folder, the
+// Downloads folder that Windows knows taken at the first start, and the lobby page opened at
+// start.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/shell_fixture.h"
+#include "tests/support/known_folder.h"
 
 namespace orvane::test {
 namespace {
 
 TEST(Startup, WithoutADownloadsFolderShowsTheErrorOnlyAndExitsWithZero) {
     ShellFixture shell;
-    // No config.ini, and a profile without a Downloads folder: the folder dialog asks.
+    // No config.ini, and a profile without a Downloads folder, where Windows also looks for
+    // it: the folder dialog asks.
     const std::wstring profile = shell.Root() / L"profile";
     MakeFolder(profile);
+    const DownloadsKnownFolder known(profile + L"\\Downloads");
     ASSERT_TRUE(shell.Start({{L"USERPROFILE", profile}}));
     LauncherProcess& launcher = shell.Launcher();
 
@@ -31,6 +35,41 @@ TEST(Startup, WithoutADownloadsFolderShowsTheErrorOnlyAndExitsWithZero) {
     EXPECT_EQ(launcher.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(launcher.MainWindow(0), nullptr);
     EXPECT_EQ(StandInRecord(shell.StandInCmd()), "");
+}
+
+// A player who moved the Downloads folder (Properties, Location) has the moved one watched
+// from the first start, not the profile's old one.
+TEST(Startup, FirstStartWatchesTheDownloadsFolderWindowsKnows) {
+    ShellFixture shell;
+    const std::wstring profile = shell.Root() / L"profile";
+    const std::wstring profileDownloads = profile + L"\\Downloads\\";
+    const std::wstring moved = shell.Root() / L"D drive\\Загрузки\\";
+    MakeFolder(profileDownloads);
+    MakeFolder(moved);
+    const std::wstring p1 = shell.Program() + L"mednafen_p1\\";
+    MakeFolder(p1 + L"games\\");
+    WriteBytes(p1 + L"games\\game.cue", "FILE \"game.bin\" BINARY\r\n");
+    InstallStandIn(p1 + L"mednafen_p1.exe");
+    const DownloadsKnownFolder known(moved);
+
+    ASSERT_TRUE(shell.Start({{L"USERPROFILE", profile}}));
+    HWND window = shell.Launcher().MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(ControlOf(window, ControlId::InfoLabel)); }));
+    EXPECT_NE(WindowText(ControlOf(window, ControlId::InfoLabel)).find(moved), std::wstring::npos);
+    EXPECT_EQ(ReadBytes(shell.SettingsFile()),
+              SettingsFileText(moved, p1, shell.Program() + L"mednafen_p2\\", "1", "1"));
+
+    const std::string lobbyFile =
+        "@echo off\r\nmednafen_p1.exe -connect moved-folder games\\game.cue\r\n";
+    WriteBytes(profileDownloads + L"host_old_place.bat", lobbyFile);
+    WriteBytes(moved + L"host_match.bat", lobbyFile);
+    EXPECT_TRUE(WaitUntil([&] { return !StandInRecord(p1 + L"mednafen_p1.exe").empty(); }));
+    EXPECT_FALSE(FileExists(moved + L"host_match.bat"));
+    EXPECT_TRUE(FileExists(profileDownloads + L"host_old_place.bat"));
+    EXPECT_EQ(RecordedStarts(StandInRecord(p1 + L"mednafen_p1.exe")), 1);
+    PostClose(window);
+    EXPECT_EQ(shell.Launcher().WaitForExit(), std::optional<DWORD>(0));
 }
 
 TEST(Startup, OpensTheLobbyPageOnceWhenTheFlagIsOn) {

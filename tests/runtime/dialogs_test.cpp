@@ -58,6 +58,7 @@ TEST(ShowMessage, ShowsTitleTextAndIconAndReturnsTheButton) {
         EXPECT_EQ(seen->title, L"Ошибка запуска");
         EXPECT_EQ(seen->text, L"Не найден файл:\nmednafen_p1.exe");
         EXPECT_EQ(seen->icon, c.icon);
+        EXPECT_TRUE(seen->topmost);
         // Shown before any window of ours exists, the box has no owner.
         EXPECT_EQ(seen->owner, nullptr);
     }

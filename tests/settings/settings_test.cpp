@@ -59,9 +59,10 @@ class SettingsTest : public testing::Test {
 
     std::wstring ConfigFile() const { return work_ / L"config.ini"; }
 
-    // Loads into settings_, with the emulator folders' defaults in kProgramFolder.
+    // Loads into settings_, with the emulator folders' defaults in kProgramFolder and
+    // knownDownloads_ as Windows' answer for the Downloads known folder.
     LoadResult Load(const FolderChooser& chooser) {
-        return LoadSettings(settings_, kProgramFolder, chooser);
+        return LoadSettings(settings_, kProgramFolder, chooser, [this] { return knownDownloads_; });
     }
 
     TempFolder work_;
@@ -69,6 +70,7 @@ class SettingsTest : public testing::Test {
     Settings settings_;
     std::wstring profile_;
     std::wstring downloads_;
+    std::wstring knownDownloads_;  // "": Windows cannot give the known folder
     std::wstring p1Default_ = std::wstring(kProgramFolder) + L"mednafen_p1\\";
     std::wstring p2Default_ = std::wstring(kProgramFolder) + L"mednafen_p2\\";
 
@@ -288,12 +290,60 @@ TEST_F(SettingsTest, UnreadableFileIsNeverReplacedAtStart) {
     }
 }
 
-TEST_F(SettingsTest, DefaultDownloadsFolderFollowsTheProfile) {
-    EXPECT_EQ(DefaultDownloadsFolder(), downloads_);
-    ::SetEnvironmentVariableW(L"USERPROFILE", L"C:\\Users\\u\\");
-    EXPECT_EQ(DefaultDownloadsFolder(), L"C:\\Users\\u\\\\Downloads\\");
-    ::SetEnvironmentVariableW(L"USERPROFILE", nullptr);
-    EXPECT_EQ(DefaultDownloadsFolder(), L"");
+TEST_F(SettingsTest, DefaultDownloadsFolderIsTheKnownFolderElseTheProfiles) {
+    struct Case {
+        const wchar_t* known;    // the lookup's answer
+        const wchar_t* profile;  // USERPROFILE, nullptr for none
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"D:\\Moved\\Downloads", L"C:\\Users\\u", L"D:\\Moved\\Downloads\\"},
+        {L"E:\\", L"C:\\Users\\u", L"E:\\"},
+        {L"D:\\Moved", nullptr, L"D:\\Moved\\"},
+        {L"", L"C:\\Users\\u\\", L"C:\\Users\\u\\\\Downloads\\"},
+        {L"", nullptr, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << Utf8(c.known) << " / " << (c.profile ? Utf8(c.profile) : "-"));
+        ::SetEnvironmentVariableW(L"USERPROFILE", c.profile);
+        EXPECT_EQ(DefaultDownloadsFolder([&] { return std::wstring(c.known); }), c.expected);
+    }
+}
+
+// A player who moved the Downloads folder has it taken at the first start; the profile's
+// Downloads folder, which Windows keeps no more, is left alone. Only a known folder that
+// cannot be had lets the profile's stand in; one that vanished is asked for.
+TEST_F(SettingsTest, FirstStartTakesTheDownloadsKnownFolder) {
+    const std::wstring moved = work_ / L"D drive\\Загрузки\\";
+    test::MakeFolder(moved);
+    const std::wstring chosen = work_ / L"Chosen\\";
+    test::MakeFolder(chosen);
+    struct Case {
+        const char* name;
+        std::wstring known;
+        std::wstring expected;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"moved", moved, moved, false},
+        {"moved, given without its separator", moved.substr(0, moved.size() - 1), moved, false},
+        {"not to be had", L"", downloads_, false},
+        {"vanished", work_ / L"Gone\\", chosen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileW(ConfigFile().c_str());
+        settings_ = Settings{};
+        knownDownloads_ = c.known;
+
+        test::ScriptedChooser chooser({chosen});
+        EXPECT_TRUE(Load(chooser.Chooser()).downloadsFolderUsable);
+        EXPECT_EQ(chooser.Requests().size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(settings_.DownloadsFolder, c.expected);
+        EXPECT_EQ(ReadBytes(ConfigFile()),
+                  SettingsFileText(c.expected, p1Default_, p2Default_, "1", "1"));
+    }
 }
 
 }  // namespace

@@ -95,8 +95,13 @@ bool LauncherProcess::Start(const std::wstring& programFolder, const std::wstrin
     const std::wstring programFile = programFile_.empty() ? BuiltLauncherExe() : programFile_;
     if (!::CopyFileW(programFile.c_str(), exe.c_str(), FALSE))
         return false;
-    installedExe_ = exe;
+    return StartInstalled(exe, currentFolder, environment);
+}
 
+bool LauncherProcess::StartInstalled(const std::wstring& exe, const std::wstring& currentFolder,
+                                     const Environment& environment) {
+    Kill();
+    installedExe_ = exe;
     std::wstring commandLine = L"\"" + exe + L"\"";
     std::wstring block = EnvironmentBlock(environment);
     STARTUPINFOW startup{};

@@ -33,6 +33,12 @@ class LauncherProcess {
     // value removes the variable). False when it could not be started.
     bool Start(const std::wstring& programFolder, const std::wstring& currentFolder,
                const Environment& environment = {});
+    // Starts a program file that is in place already (another launcher's, under whatever
+    // name the player uses for it), with currentFolder as its working folder.
+    bool StartInstalled(const std::wstring& programFile, const std::wstring& currentFolder,
+                        const Environment& environment = {});
+    // The program file the last start ran.
+    const std::wstring& InstalledExe() const { return installedExe_; }
 
     DWORD ProcessId() const { return processId_; }
     // The launcher's main window ("Orvane PvP Launcher"), waiting for it to appear.

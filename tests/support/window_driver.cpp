@@ -143,6 +143,7 @@ MessageBoxInfo ReadMessageBox(HWND box) {
     info.title = WindowText(box);
     info.text = WindowText(::GetDlgItem(box, kMessageBoxTextId));
     info.icon = MessageBoxIcon(box);
+    info.topmost = (::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     return info;
 }
 

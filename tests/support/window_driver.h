@@ -27,7 +27,8 @@ struct MessageBoxInfo {
     HWND owner = nullptr;
     std::wstring title;
     std::wstring text;
-    int icon = 0;  // 16 error, 64 information, 0 unknown (read from the icon control)
+    int icon = 0;          // 16 error, 64 information, 0 unknown (read from the icon control)
+    bool topmost = false;  // above every window that is not topmost (WS_EX_TOPMOST)
 };
 
 // A message box (dialog class "#32770" with the static text control 0xFFFF) of the process.
