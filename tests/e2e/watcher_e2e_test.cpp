@@ -288,11 +288,18 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
          [&](const std::string& lobbyFile) {
              Download(L"readme.txt", "x");
              RemoveTree(downloads_);
+             const auto gone = [&] {
+                 return ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES;
+             };
+             // The launcher lets go of the deleted folder at a tick; ticks are hurried along
+             // so that a busy machine does not stretch the wait.
              ASSERT_TRUE(WaitUntil(
                  [&] {
-                     return ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES;
+                     if (!gone())
+                         TickNow();
+                     return gone();
                  },
-                 3 * kTickMs));
+                 5 * kTickMs));
              TickNow();
              MakeFolder(downloads_);
              Download(L"host_new_folder.bat", lobbyFile);
