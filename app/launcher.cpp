@@ -171,7 +171,8 @@ class Services {
 int Main() {
     // A second start of this program file hands over to the launcher that runs and ends,
     // before config.ini or any folder is looked at.
-    const std::optional<InstanceClaim> instance = ClaimProgramFile(ProgramFileName());
+    const std::wstring programFile = ProgramFileName();
+    const std::optional<InstanceClaim> instance = ClaimProgramFile(programFile);
     if (!instance)
         return 0;
 
@@ -181,8 +182,8 @@ int Main() {
 
     // The settings of this run: read at start, changed by the settings view, saved on request.
     Settings settings;
-    const LoadResult loaded = LoadSettings(settings, ProgramFolderOf(ProgramFileName()),
-                                           ChooseFolder, KnownDownloadsFolder);
+    const LoadResult loaded =
+        LoadSettings(settings, ProgramFolderOf(programFile), ChooseFolder, KnownDownloadsFolder);
     if (loaded.fileUnreadable)
         Tell(SettingsUnreadableMessage());
     if (!loaded.downloadsFolderUsable) {

@@ -50,7 +50,7 @@ void DownloadsWatcher::TakeFolder(const std::optional<FolderStamp>& stamp) {
 }
 
 void DownloadsWatcher::ReadChangesOf(std::wstring_view folder, const FolderStamp& stamp) {
-    if (reader_.Running() && folder == readPath_ && stamp.SameFolderAs(readStamp_))
+    if (Reads(folder, stamp))
         return;
     // Let go first: a folder the player deleted goes at once.
     reader_.Stop();
@@ -100,8 +100,7 @@ void DownloadsWatcher::Scan(const Settings& settings, const DispatchFunction& di
         ++listings_;
         return;
     }
-    if (namesTrusted_ && reader_.Running() && folder == readPath_ &&
-        stamp->SameFolderAs(readStamp_)) {
+    if (namesTrusted_ && Reads(folder, *stamp)) {
         // The names the reader reported are all that changed: nothing to list.
         if (stamp->lastWritten == readStamp_.lastWritten) {
             changedStamp_.reset();
@@ -208,7 +207,7 @@ void DownloadsWatcher::Apply(const Settings& settings, const FolderChanges& chan
         return;
     // The names are those of the folder the reader reads: good only while the path names it.
     const std::optional<FolderStamp> stamp = ReadFolderStamp(folder);
-    if (folder != readPath_ || !stamp || !stamp->SameFolderAs(readStamp_)) {
+    if (!stamp || !Reads(folder, *stamp)) {
         namesTrusted_ = false;
         return;
     }

@@ -103,6 +103,10 @@ class DownloadsWatcher {
     // Which folder the remembered names belong to. Another folder in its place (deleted and
     // made again) holds nothing that was seen; the same one back again holds what it held.
     void TakeFolder(const std::optional<FolderStamp>& stamp);
+    // Whether the reader reads the folder that the path names now (the stamp read from it).
+    [[nodiscard]] bool Reads(std::wstring_view folder, const FolderStamp& stamp) const {
+        return reader_.Running() && folder == readPath_ && stamp.SameFolderAs(readStamp_);
+    }
     // Reads the folder's changes from now on, unless already reading that very folder.
     void ReadChangesOf(std::wstring_view folder, const FolderStamp& stamp);
     // Reads afresh without missing a change, so that a folder deleted meanwhile is let go of.

@@ -46,20 +46,18 @@ std::wstring LongPathFormFrom(std::wstring_view path, std::size_t limit) {
     return L"\\\\?\\" + full;
 }
 
-// No file or folder name holds a wildcard; such a path would otherwise be answered for
-// whatever happens to match it.
-bool HasWildcard(std::wstring_view path) {
-    if (StartsWith(path, L"\\\\?\\"))
-        path.remove_prefix(4);
-    return path.find_first_of(L"*?") != std::wstring_view::npos;
-}
-
 PathInfo DriveRootInfo(std::wstring root) {
     return ::GetDriveTypeW(root.c_str()) > DRIVE_NO_ROOT_DIR ? PathInfo::Folder()
                                                              : PathInfo::Missing();
 }
 
 }  // namespace
+
+bool HasWildcard(std::wstring_view path) {
+    if (StartsWith(path, L"\\\\?\\"))
+        path.remove_prefix(4);
+    return path.find_first_of(L"*?<>\"") != std::wstring_view::npos;
+}
 
 bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&

@@ -51,6 +51,10 @@ struct PathInfo {
 // opened exclusively (a browser or a virus scanner still busy with a fresh download).
 bool IsHeldByAnotherProgram(std::wstring_view path);
 
+// Whether the path holds a character that a folder search takes as a wildcard ("*", "?", and
+// "<", ">", '"', which no file name holds): a search for it would answer for whatever matches.
+[[nodiscard]] bool HasWildcard(std::wstring_view path);
+
 // Whether two names or paths are the same to the file system: equal but for letter case,
 // compared character by character as NTFS compares names.
 [[nodiscard]] bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b);

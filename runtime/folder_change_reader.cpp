@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "runtime/file_services.h"
@@ -35,11 +36,6 @@ bool MayBeShortName(std::wstring_view name) {
         return false;
     return std::none_of(name.begin(), name.end(),
                         [](wchar_t c) { return (c >= L'a' && c <= L'z') || c == L' '; });
-}
-
-// A name a search would take for a pattern rather than for itself.
-bool HasWildcard(std::wstring_view name) {
-    return name.find_first_of(L"*?<>\"") != std::wstring_view::npos;
 }
 
 enum class Resolution { Found, Gone, Failed };
@@ -219,10 +215,9 @@ FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, 
     std::wstring path(folder);
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
         path.push_back(L'\\');
-    const auto listed = [&changes](NameChangeKind kind, std::wstring_view name) {
-        return std::any_of(changes.names.begin(), changes.names.end(),
-                           [&](const NameChange& c) { return c.kind == kind && c.name == name; });
-    };
+    // Each name once per kind, however often a burst of records repeats it.
+    std::unordered_set<std::wstring_view> removed;
+    std::unordered_set<std::wstring> added;
     // Every name that left, then every name that came and is still there: a name that left
     // and came back is first forgotten, then looked at as new.
     for (const Record& record : parsed) {
@@ -233,7 +228,7 @@ FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, 
             changes.names.clear();
             return changes;
         }
-        if (!listed(NameChangeKind::Removed, record.name))
+        if (removed.insert(record.name).second)
             changes.names.push_back({NameChangeKind::Removed, std::wstring(record.name)});
     }
     for (const Record& record : parsed) {
@@ -242,7 +237,7 @@ FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, 
         NameChange resolved{NameChangeKind::Added, {}, EntryKind::File};
         switch (Resolve(path, record.name, resolved)) {
             case Resolution::Found:
-                if (!listed(NameChangeKind::Added, resolved.name))
+                if (added.insert(resolved.name).second)
                     changes.names.push_back(std::move(resolved));
                 break;
             case Resolution::Gone:
