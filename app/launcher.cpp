@@ -18,6 +18,7 @@
 #include "settings/path_helpers.h"
 #include "settings/settings.h"
 
+#include <optional>
 #include <span>
 
 namespace orvane {
@@ -51,10 +52,11 @@ void TellFolderChange(FolderChange change, FolderButton button, std::wstring_vie
 // taken as seen, and only later ones are dispatched. The watch and the label follow before
 // the player is told, whether or not config.ini could be written, so that a file arriving
 // while the box is open starts once it is closed.
-void ChangeDownloads(MainWindow& window, Settings& settings, DownloadsWatcher& watcher) {
+void ChangeDownloads(MainWindow& window, Settings& settings,
+                     std::optional<DownloadsWatcher>& watcher) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
-        watcher.Snapshot(settings.DownloadsFolder);
+        watcher.emplace(settings.DownloadsFolder);
         window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
@@ -76,7 +78,7 @@ DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view file
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
 void OnControl(ControlId control, MainWindow& window, Settings& settings,
-               DownloadsWatcher& watcher) {
+               std::optional<DownloadsWatcher>& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
@@ -120,23 +122,23 @@ void FollowWaitingFiles(const DownloadsWatcher& watcher, MainWindow& window, boo
 }
 
 void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
-                  DownloadsWatcher& watcher) {
+                  std::optional<DownloadsWatcher>& watcher) {
     bool rechecking = false;
     for (;;) {
         // The downloads folder's changes wake the loop as they happen, beside the window.
-        const HANDLE folderChanged = watcher.ChangeEvent();
+        const HANDLE folderChanged = watcher->ChangeEvent();
         const Event event = folderChanged ? WaitEvent(std::span(&folderChanged, 1)) : WaitEvent();
         switch (event.kind) {
             case EventKind::Close:
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan)
-                    watcher.Scan(settings, DispatchAndTell);
+                    watcher->Tick(settings, DispatchAndTell);
                 else if (event.Timer() == TimerId::Recheck)
-                    watcher.CheckWaiting(settings, DispatchAndTell);
+                    watcher->CheckWaiting(settings, DispatchAndTell);
                 break;
             case EventKind::Signalled:
-                watcher.TakeChanges(settings, DispatchAndTell);
+                watcher->TakeChanges(settings, DispatchAndTell);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -153,7 +155,7 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
             case EventKind::None:
                 break;  // a window message that caused no event
         }
-        FollowWaitingFiles(watcher, window, rechecking);
+        FollowWaitingFiles(*watcher, window, rechecking);
     }
 }
 
@@ -191,8 +193,7 @@ int Main() {
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
-    DownloadsWatcher watcher;
-    watcher.Snapshot(settings.DownloadsFolder);
+    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder);
 
     MainWindow window;
     if (!window.Create(settings)) {

@@ -1,6 +1,7 @@
 #pragma once
 // State of the application shell: owned by the run, passed to what reads or changes it.
 #include "app/toolkit_ids.h"
+#include "lobby/downloads_watcher.h"
 
 namespace orvane {
 
@@ -8,7 +9,6 @@ struct ShellState {
     bool WindowHidden = false;  // the program hid the window through the tray
 };
 
-inline constexpr unsigned kScanIntervalMs = 2000;
 inline constexpr wchar_t kWindowTitle[] = L"Orvane PvP Launcher";
 
 }  // namespace orvane

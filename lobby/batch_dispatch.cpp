@@ -5,6 +5,7 @@
 
 #include "lobby/batch_analysis.h"
 #include "runtime/file_services.h"
+#include "runtime/path_text.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/path_helpers.h"
@@ -19,16 +20,6 @@ constexpr unsigned kSettleMilliseconds = 500;
 
 }  // namespace
 
-std::wstring BatchPathFor(std::wstring_view downloadsFolder, std::wstring_view fileName) {
-    std::wstring path(downloadsFolder);
-    // A hand-edited folder may lack its final separator; without one the name would run
-    // into the folder's own name and point somewhere else entirely.
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
-        path += L'\\';
-    path += fileName;
-    return path;
-}
-
 DispatchOutcome DispatchBatchFile(const Settings& settings, std::wstring_view fileName) {
     return DispatchBatchFileStartingWith(
         settings, fileName, [](std::wstring_view copyPath, std::wstring_view emulatorFolder) {
@@ -38,7 +29,8 @@ DispatchOutcome DispatchBatchFile(const Settings& settings, std::wstring_view fi
 
 DispatchOutcome DispatchBatchFileStartingWith(const Settings& settings, std::wstring_view fileName,
                                               const CopyStarter& startCopy) {
-    const std::wstring batchPath = BatchPathFor(settings.DownloadsFolder, fileName);
+    // A hand-edited folder may lack its final separator: the join adds one.
+    const std::wstring batchPath = JoinPath(settings.DownloadsFolder, fileName);
 
     DispatchOutcome outcome;
     const std::optional<EmulatorCopy> slot = SlotFromFileName(fileName);

@@ -9,11 +9,6 @@
 
 namespace orvane {
 
-// The downloaded file's full path: the folder and the name joined with one "\" (none is
-// added when the folder already ends in a separator).
-[[nodiscard]] std::wstring BatchPathFor(std::wstring_view downloadsFolder,
-                                        std::wstring_view fileName);
-
 // Checks the downloaded file of that name in the settings' downloads folder and, when it
 // passes, moves it into its emulator folder and starts it there. Tells nobody: the outcome
 // says what happened and why not.

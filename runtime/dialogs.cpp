@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/com_apartment.h"
+#include "runtime/path_text.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -145,12 +146,7 @@ std::wstring ChooseFolder(std::wstring_view prompt, std::wstring_view initialFol
     wchar_t path[MAX_PATH] = {};
     const BOOL named = pathOf(chosen, path);
     ::CoTaskMemFree(chosen);
-    std::wstring result = named ? std::wstring(path) : std::wstring();
-    if (result.empty())
-        return {};
-    if (result.back() != L'\\')
-        result += L'\\';
-    return result;
+    return named ? WithFinalSeparator(path) : std::wstring();
 }
 
 }  // namespace orvane

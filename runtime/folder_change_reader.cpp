@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/file_services.h"
+#include "runtime/path_text.h"
 
 namespace orvane {
 
@@ -14,12 +15,6 @@ namespace {
 
 // The bytes of a record before its name.
 constexpr std::size_t kRecordHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
-
-// What one record says, before its name is resolved.
-struct Record {
-    NameChangeKind kind;
-    std::wstring_view name;
-};
 
 // Whether the name has the shape of a generated 8.3 name (BASE~N.EXT in capitals): such a
 // name may stand for a longer one, which a removed file no longer leads to.
@@ -42,12 +37,11 @@ enum class Resolution { Found, Gone, Failed };
 
 // Finds the entry a recorded name stands for now, its long name and kind. The search matches
 // short names too: a record that carried LOBBY_~1.BAT is the file lobby_join_42.bat.
-Resolution Resolve(const std::wstring& folderPath, std::wstring_view name, NameChange& resolved) {
+Resolution Resolve(std::wstring_view folder, std::wstring_view name, NameChange& resolved) {
     if (name.empty() || HasWildcard(name) || name.find(L'\\') != std::wstring_view::npos)
         return Resolution::Failed;
     WIN32_FIND_DATAW data{};
-    const UniqueFind search(
-        ::FindFirstFileW(LongPathForm(folderPath + std::wstring(name)).c_str(), &data));
+    const UniqueFind search(::FindFirstFileW(LongPathForm(JoinPath(folder, name)).c_str(), &data));
     if (!search)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Resolution::Gone : Resolution::Failed;
     resolved.name = data.cFileName;
@@ -77,9 +71,7 @@ bool FolderChangeReader::Start(std::wstring_view folder) {
     }
     for (std::vector<DWORD>& buffer : buffers_)
         buffer.assign(bufferBytes_ / sizeof(DWORD), 0);
-    path_.assign(folder);
-    if (path_.back() != L'\\' && path_.back() != L'/')
-        path_.push_back(L'\\');
+    path_ = WithFinalSeparator(folder);
     // Shared for deletion and renaming: the player can still delete or rename the folder.
     folder_.reset(::CreateFileW(LongPathForm(path_).c_str(), FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -113,7 +105,8 @@ bool FolderChangeReader::IssueRead() {
     std::vector<DWORD>& buffer = buffers_[reading_];
     if (::ReadDirectoryChangesW(folder_.get(), buffer.data(),
                                 static_cast<DWORD>(buffer.size() * sizeof(DWORD)), FALSE,
-                                FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped_, nullptr)) {
+                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
+                                &overlapped_, nullptr)) {
         pending_ = true;
         return true;
     }
@@ -126,11 +119,8 @@ bool FolderChangeReader::IssueRead() {
     return false;
 }
 
-void FolderChangeReader::ForceOverflow() {
-    if (!Running())
-        return;
-    recordsLost_ = true;
-    ::SetEvent(event_.get());
+bool FolderChangeReader::Pending() const {
+    return Running() && ::WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0;
 }
 
 FolderChanges FolderChangeReader::Take() {
@@ -168,41 +158,43 @@ FolderChanges FolderChangeReader::Take() {
     if (changes.listWholeFolder)
         return changes;
     const std::vector<DWORD>& records = buffers_[completed];
-    return ChangesFromRecords(path_, records.data(),
-                              std::min<std::size_t>(bytes, records.size() * sizeof(DWORD)));
+    return ResolveRecordedNames(
+        path_, ParseChangeRecords(records.data(),
+                                  std::min<std::size_t>(bytes, records.size() * sizeof(DWORD))));
 }
 
-FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, std::size_t bytes) {
-    FolderChanges changes;
+ParsedRecords ParseChangeRecords(const void* records, std::size_t bytes) {
+    ParsedRecords parsed;
     const auto* base = static_cast<const BYTE*>(records);
-    std::vector<Record> parsed;
+    const auto cutShort = [&parsed] {
+        parsed.cutShort = true;  // trust none
+        parsed.names.clear();
+        return parsed;
+    };
     for (std::size_t offset = 0; bytes > 0;) {
         // Records follow one another at even offsets, not always aligned for their numbers
         // (Wine packs them): the header is copied out.
         FILE_NOTIFY_INFORMATION header{};
-        if (offset + kRecordHeaderBytes > bytes) {
-            changes.listWholeFolder = true;  // a record cut short: trust none
-            return changes;
-        }
+        if (offset + kRecordHeaderBytes > bytes)
+            return cutShort();
         std::memcpy(&header, base + offset, kRecordHeaderBytes);
         const std::size_t nameStart = offset + kRecordHeaderBytes;
         if (header.FileNameLength % sizeof(wchar_t) != 0 ||
             nameStart + header.FileNameLength > bytes ||
             (header.NextEntryOffset != 0 && (header.NextEntryOffset % sizeof(wchar_t) != 0 ||
                                              header.NextEntryOffset < kRecordHeaderBytes))) {
-            changes.listWholeFolder = true;
-            return changes;
+            return cutShort();
         }
-        const std::wstring_view name(reinterpret_cast<const wchar_t*>(base + nameStart),
-                                     header.FileNameLength / sizeof(wchar_t));
+        std::wstring name(header.FileNameLength / sizeof(wchar_t), L'\0');
+        std::memcpy(name.data(), base + nameStart, header.FileNameLength);
         switch (header.Action) {
             case FILE_ACTION_ADDED:
             case FILE_ACTION_RENAMED_NEW_NAME:
-                parsed.push_back({NameChangeKind::Added, name});
+                parsed.names.push_back({NameChangeKind::Added, std::move(name)});
                 break;
             case FILE_ACTION_REMOVED:
             case FILE_ACTION_RENAMED_OLD_NAME:
-                parsed.push_back({NameChangeKind::Removed, name});
+                parsed.names.push_back({NameChangeKind::Removed, std::move(name)});
                 break;
             default:
                 break;  // a file written to: its name stays
@@ -211,31 +203,36 @@ FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, 
             break;
         offset += header.NextEntryOffset;
     }
+    return parsed;
+}
 
-    std::wstring path(folder);
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
-        path.push_back(L'\\');
+FolderChanges ResolveRecordedNames(std::wstring_view folder, const ParsedRecords& records) {
+    FolderChanges changes;
+    const auto listWholeFolder = [&changes] {
+        changes.listWholeFolder = true;
+        changes.names.clear();
+        return changes;
+    };
+    if (records.cutShort)
+        return listWholeFolder();
     // Each name once per kind, however often a burst of records repeats it.
     std::unordered_set<std::wstring_view> removed;
     std::unordered_set<std::wstring> added;
     // Every name that left, then every name that came and is still there: a name that left
     // and came back is first forgotten, then looked at as new.
-    for (const Record& record : parsed) {
+    for (const RecordedName& record : records.names) {
         if (record.kind != NameChangeKind::Removed)
             continue;
-        if (MayBeShortName(record.name)) {
-            changes.listWholeFolder = true;  // which long name left cannot be known any more
-            changes.names.clear();
-            return changes;
-        }
+        if (MayBeShortName(record.name))
+            return listWholeFolder();  // which long name left cannot be known any more
         if (removed.insert(record.name).second)
-            changes.names.push_back({NameChangeKind::Removed, std::wstring(record.name)});
+            changes.names.push_back({NameChangeKind::Removed, record.name});
     }
-    for (const Record& record : parsed) {
+    for (const RecordedName& record : records.names) {
         if (record.kind != NameChangeKind::Added)
             continue;
         NameChange resolved{NameChangeKind::Added, {}, EntryKind::File};
-        switch (Resolve(path, record.name, resolved)) {
+        switch (Resolve(folder, record.name, resolved)) {
             case Resolution::Found:
                 if (added.insert(resolved.name).second)
                     changes.names.push_back(std::move(resolved));
@@ -243,9 +240,7 @@ FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records, 
             case Resolution::Gone:
                 break;  // left again; its removal, if it was recorded, is above
             case Resolution::Failed:
-                changes.listWholeFolder = true;
-                changes.names.clear();
-                return changes;
+                return listWholeFolder();
         }
     }
     return changes;

@@ -40,13 +40,54 @@ struct FolderChanges {
     std::vector<NameChange> names;
 };
 
-// What a buffer of FILE_NOTIFY_INFORMATION records says about the folder, every added name
-// resolved in the folder as it is now; listWholeFolder for records cut short. The reader's
-// own step, open to tests, which cannot make the platform record a short name.
-[[nodiscard]] FolderChanges ChangesFromRecords(std::wstring_view folder, const void* records,
-                                               std::size_t bytes);
+// One record as the platform wrote it: the name may be the short 8.3 form of a long one.
+struct RecordedName {
+    NameChangeKind kind = NameChangeKind::Added;
+    std::wstring name;
 
-class FolderChangeReader {
+    [[nodiscard]] bool operator==(const RecordedName&) const = default;
+};
+
+struct ParsedRecords {
+    bool cutShort = false;            // the bytes end inside a record, or a record is malformed
+    std::vector<RecordedName> names;  // in record order; empty when cutShort
+};
+
+// The names a buffer of FILE_NOTIFY_INFORMATION records reports as added (created, renamed
+// to) and removed (deleted, renamed from); a file written to changes no name. Bytes in,
+// names out: nothing is looked up.
+[[nodiscard]] ParsedRecords ParseChangeRecords(const void* records, std::size_t bytes);
+
+// What the recorded names stand for in the folder as it is now: every name that left, each
+// once, then every name that came and is still there, each once under its long name and
+// with its kind. listWholeFolder when the records were cut short, a name cannot be looked
+// up, or a removed name was a short name that no longer leads to its long one.
+[[nodiscard]] FolderChanges ResolveRecordedNames(std::wstring_view folder,
+                                                 const ParsedRecords& records);
+
+// Where a folder's changes come from: the platform's records in the program (the reader
+// below), a script in tests.
+class ChangeSource {
+  public:
+    virtual ~ChangeSource() = default;
+
+    // Starts reading the folder's changes afresh (a running read is stopped first). False,
+    // and not running, when the folder cannot be read.
+    virtual bool Start(std::wstring_view folder) = 0;
+    // Lets go of the folder; what was not taken is dropped.
+    virtual void Stop() = 0;
+    [[nodiscard]] virtual bool Running() const = 0;
+    // Signalled while changes wait to be taken (a handle to wait on beside the window's
+    // messages); nullptr when there is none to wait on.
+    [[nodiscard]] virtual HANDLE Event() const = 0;
+    // Whether changes wait to be taken now.
+    [[nodiscard]] virtual bool Pending() const = 0;
+    // The changes read since the last take; none when nothing completed. A source that
+    // failed stops, and says listWholeFolder.
+    [[nodiscard]] virtual FolderChanges Take() = 0;
+};
+
+class FolderChangeReader final : public ChangeSource {
   public:
     // Bytes the platform may queue records in between two takes; 64 KiB is also the most a
     // network share accepts.
@@ -57,26 +98,15 @@ class FolderChangeReader {
     FolderChangeReader(const FolderChangeReader&) = delete;
     FolderChangeReader& operator=(const FolderChangeReader&) = delete;
 
-    // Starts reading the folder's added and removed file names afresh (a running read is
-    // stopped first). False, and not running, when the folder cannot be opened or read.
-    bool Start(std::wstring_view folder);
-    // Lets go of the folder; what was not taken is dropped.
-    void Stop();
-    [[nodiscard]] bool Running() const { return static_cast<bool>(folder_); }
-
-    // Signalled while changes wait to be taken; nullptr when not running. Take resets it.
-    [[nodiscard]] HANDLE Event() const { return Running() ? event_.get() : nullptr; }
-
-    // The changes read since the last take; none when nothing completed. The next read is
-    // issued before the records are looked at, so nothing falls between two reads. A read
-    // that failed (the folder was deleted, say) also stops the reader: it lets go of the
-    // folder and says listWholeFolder.
-    [[nodiscard]] FolderChanges Take();
-
-    // For tests: the next Take says listWholeFolder, as when the platform's buffer overflowed
-    // (which a reader that takes quickly may never see), and drops the records read so far.
-    // Signals the event.
-    void ForceOverflow();
+    bool Start(std::wstring_view folder) override;
+    void Stop() override;
+    [[nodiscard]] bool Running() const override { return static_cast<bool>(folder_); }
+    [[nodiscard]] HANDLE Event() const override { return Running() ? event_.get() : nullptr; }
+    [[nodiscard]] bool Pending() const override;
+    // The next read is issued before the records are looked at, so nothing falls between two
+    // reads. A read that failed (the folder was deleted, say) also stops the reader: it lets
+    // go of the folder and says listWholeFolder.
+    [[nodiscard]] FolderChanges Take() override;
 
   private:
     bool IssueRead();

@@ -3,16 +3,14 @@
 #include <string>
 
 #include "runtime/file_services.h"
+#include "runtime/path_text.h"
 
 namespace orvane {
 
 std::optional<FolderListing> FolderListing::Open(std::wstring_view folder,
                                                  std::wstring_view pattern) {
-    std::wstring search(folder);
-    if (!search.empty() && search.back() != L'\\')
-        search += L'\\';
-    search += pattern.empty() ? std::wstring_view(L"*.*") : pattern;
-    search = LongPathForm(search);
+    const std::wstring search =
+        LongPathForm(JoinPath(folder, pattern.empty() ? std::wstring_view(L"*.*") : pattern));
 
     FolderListing listing;
     listing.search_.reset(::FindFirstFileW(search.c_str(), &listing.data_));

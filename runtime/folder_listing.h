@@ -85,4 +85,8 @@ using EntryVisitor = std::function<void(const FolderEntry& entry)>;
 ListingEnd ListFolder(std::wstring_view folder, std::wstring_view pattern,
                       const EntryVisitor& visit);
 
+// Lists a folder as ListFolder does; tests hand in listings that stop part-way.
+using FolderLister = std::function<ListingEnd(std::wstring_view folder, std::wstring_view pattern,
+                                              const EntryVisitor& visit)>;
+
 }  // namespace orvane

@@ -31,12 +31,12 @@ std::optional<FolderStamp> ReadFolderStamp(std::wstring_view folder) {
         return std::nullopt;
     }
     return FolderStamp{
-        info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow),
+        {info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow)},
         Combine(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime),
         Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
 }
 
-bool IsOnNetworkDrive(std::wstring_view folder) {
+bool IsOnNetworkDrive(std::wstring_view folder, const DriveTypeQuery& driveType) {
     if (StartsWith(folder, L"\\\\?\\UNC\\"))
         return true;
     if (StartsWith(folder, L"\\\\?\\"))
@@ -46,7 +46,7 @@ bool IsOnNetworkDrive(std::wstring_view folder) {
     if (folder.size() < 2 || folder[1] != L':')
         return false;
     const wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
-    return ::GetDriveTypeW(root) == DRIVE_REMOTE;
+    return driveType(root) == DRIVE_REMOTE;
 }
 
 }  // namespace orvane

@@ -16,7 +16,10 @@ constexpr KNOWNFOLDERID kDownloadsFolderId = {
 
 std::wstring KnownDownloadsFolder() {
     PWSTR path = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(kDownloadsFolderId, 0, nullptr, &path);
+    // Named even when it is not there just now (a drive not yet mounted): the player is then
+    // asked, rather than another folder taken and saved in its place.
+    const HRESULT result =
+        ::SHGetKnownFolderPath(kDownloadsFolderId, KF_FLAG_DONT_VERIFY, nullptr, &path);
     std::wstring folder = SUCCEEDED(result) && path ? std::wstring(path) : std::wstring();
     ::CoTaskMemFree(path);  // the call may hand out memory even when it fails
     return folder;

@@ -5,8 +5,8 @@
 namespace orvane {
 
 // The user's Downloads folder as Windows knows it, which follows a folder the user moved
-// elsewhere (its Properties, Location), or "" when Windows cannot give it (for one, when
-// that folder does not exist).
+// elsewhere (its Properties, Location), whether or not it exists just now; "" when Windows
+// cannot name it.
 std::wstring KnownDownloadsFolder();
 
 }  // namespace orvane

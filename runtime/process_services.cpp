@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "runtime/file_services.h"
+#include "runtime/path_text.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -93,10 +94,7 @@ bool IsStartablePath(std::wstring_view program, std::wstring_view workingFolder)
         return false;
     if (workingFolder.empty())
         return true;
-    std::wstring folder = FullPathOf(workingFolder);
-    if (!folder.empty() && folder.back() != L'\\')
-        folder += L'\\';
-    return folder.size() < MAX_PATH;
+    return WithFinalSeparator(FullPathOf(workingFolder)).size() < MAX_PATH;
 }
 
 std::wstring ReadEnvironment(std::wstring_view name) {

@@ -39,7 +39,7 @@ std::wstring ReadEnvironment(std::wstring_view name);
 // Full path of the running executable, without a "\\?\" prefix.
 std::wstring ProgramFileName();
 
-// Sleeps; the first call raises the system timer resolution to 1 ms for the program's life.
+// Sleeps, at the system timer's own resolution (about 16 ms), which is left as it is.
 void Pause(unsigned milliseconds);
 
 }  // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 // Small owners for Win32 handles. The two "empty" conventions (null and
-// INVALID_HANDLE_VALUE), the search handle and the change notification are distinct types,
-// so that a handle is always released by the call that matches it.
+// INVALID_HANDLE_VALUE) and the search handle are distinct types, so that a handle is always
+// released by the call that matches it.
 #include <windows.h>
 
 #include <utility>

@@ -2,14 +2,12 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/file_services.h"
+#include "runtime/path_text.h"
 
 namespace orvane {
 
 std::wstring WithTrailingBackslash(std::wstring_view path) {
-    std::wstring result(path);
-    if (result.empty() || result.back() != L'\\')
-        result += L'\\';
-    return result;
+    return path.empty() ? std::wstring(L"\\") : WithFinalSeparator(path);
 }
 
 bool IsExistingFolder(std::wstring_view path) {

@@ -7,7 +7,7 @@
 
 namespace orvane {
 
-// The path with one "\" appended unless it already ends in one ("" gives "\").
+// The path with one "\" appended unless it already ends in a separator ("" gives "\").
 std::wstring WithTrailingBackslash(std::wstring_view path);
 
 // True when the path is not empty and names an existing folder or drive root.

@@ -5,6 +5,7 @@
 
 #include "runtime/dialogs.h"
 #include "runtime/integer_text.h"
+#include "runtime/path_text.h"
 #include "runtime/preference_store.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
@@ -18,7 +19,7 @@ namespace {
 bool ReadSettings(Settings& settings, std::wstring_view programFolder, const FolderChooser& chooser,
                   const DownloadsLookup& downloads) {
     const auto defaultFolder = [programFolder](const EmulatorCopyDetails& copy) {
-        return WithTrailingBackslash(std::wstring(programFolder) + std::wstring(copy.folderName));
+        return WithTrailingBackslash(JoinPath(programFolder, copy.folderName));
     };
 
     const PreferenceFile file = ReadPreferenceFile(kSettingsFileName);
@@ -81,7 +82,7 @@ std::wstring DefaultDownloadsFolder(const DownloadsLookup& downloads) {
     const std::wstring profile = ReadEnvironment(L"USERPROFILE");
     if (profile.empty())
         return {};
-    return WithTrailingBackslash(profile + L"\\Downloads");
+    return WithTrailingBackslash(JoinPath(profile, L"Downloads"));
 }
 
 }  // namespace orvane

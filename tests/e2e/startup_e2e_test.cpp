@@ -11,11 +11,12 @@ namespace {
 
 TEST(Startup, WithoutADownloadsFolderShowsTheErrorOnlyAndExitsWithZero) {
     ShellFixture shell;
-    // No config.ini, and a profile without a Downloads folder, where Windows also looks for
-    // it: the folder dialog asks.
+    // No config.ini, and Windows names a Downloads folder that is not there just now (a drive
+    // not yet mounted): the folder dialog asks, and the profile's own Downloads folder is not
+    // taken (and saved) in its place.
     const std::wstring profile = shell.Root() / L"profile";
-    MakeFolder(profile);
-    const DownloadsKnownFolder known(profile + L"\\Downloads");
+    MakeFolder(profile + L"\\Downloads");
+    const DownloadsKnownFolder known(shell.Root() / L"not mounted\\Downloads");
     ASSERT_TRUE(shell.Start({{L"USERPROFILE", profile}}));
     LauncherProcess& launcher = shell.Launcher();
 

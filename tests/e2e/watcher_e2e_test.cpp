@@ -208,6 +208,31 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
     EXPECT_TRUE(FileExists(PathOf(L"host_broken.bat")));
 }
 
+// The folder is renamed away, another stands in its place long enough for a tick to see it,
+// and the first comes back: it is the folder the launcher saw at its start, so nothing that
+// lay there then starts; a file downloaded afterwards starts once.
+TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
+    Download(L"host_pre.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
+    StartLauncher();
+    const std::wstring away = root_ / L"away\\";
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), away.c_str()));
+    MakeFolder(downloads_);
+    TickNow();
+    TickNow();
+    // Gone again (renamed: a folder the launcher reads can be deleted only once it lets go).
+    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), (root_ / L"stand-in").c_str()));
+    ASSERT_TRUE(::MoveFileW(away.c_str(), downloads_.c_str()));
+    TickNow();
+
+    Download(L"host_after.bat", LobbyFile("mednafen_p1.exe", "after-the-swap"));
+    ASSERT_TRUE(WaitForP1Start("after-the-swap"));
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "after-the-swap"), 1);
+    EXPECT_EQ(StartsWith(P1Record(), "there-since-start"), 0);
+    EXPECT_TRUE(FileExists(PathOf(L"host_pre.bat")));
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
 // Every way a lobby file comes into the folder, and the folder goes and comes back, one
 // after the other in one launcher: each file starts exactly once, soon after it is
 // complete, whatever the platform said or did not say about the folder meanwhile.

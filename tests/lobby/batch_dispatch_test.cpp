@@ -431,15 +431,6 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
     }
 }
 
-TEST(BatchPathFor, JoinsFolderAndNameWithOneSeparator) {
-    EXPECT_EQ(BatchPathFor(L"C:\\Users\\me\\Downloads\\", L"host.bat"),
-              L"C:\\Users\\me\\Downloads\\host.bat");
-    EXPECT_EQ(BatchPathFor(L"C:\\Users\\me\\Downloads", L"host.bat"),
-              L"C:\\Users\\me\\Downloads\\host.bat");
-    EXPECT_EQ(BatchPathFor(L"D:/Downloads/", L"join.bat"), L"D:/Downloads/join.bat");
-    EXPECT_EQ(BatchPathFor(L"", L"join.bat"), L"join.bat");
-}
-
 // Odd names and odd contents never crash, hang or lose the file: it is either still in
 // the downloads folder or copied whole into the emulator folder.
 TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {

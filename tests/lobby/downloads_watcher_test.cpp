@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runtime/unique_handles.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/steered_changes.h"
 
 namespace orvane::test {
 namespace {
@@ -36,8 +38,8 @@ Names PlatformListing(const std::wstring& folder, const std::wstring& pattern) {
     return names;
 }
 
-// A downloads folder of its own, a watcher on it whose clock the test sets, and a tick that
-// records what it hands on instead of dispatching.
+// A downloads folder of its own and a watcher on it whose clock, listings, drive type and
+// reports the test steers; a tick records what it hands on instead of dispatching.
 class DownloadsWatcherTest : public ::testing::Test {
   protected:
     DownloadsWatcherTest() {
@@ -45,7 +47,46 @@ class DownloadsWatcherTest : public ::testing::Test {
         settings_.DownloadsFolder = downloads_;
     }
 
-    void Snapshot() { watcher_.Snapshot(settings_.DownloadsFolder); }
+    // Watches the folder from what it holds now, as the program does at its start.
+    void Watch() {
+        steering_ = std::make_shared<ChangeSteering>();
+        FolderWatchSeams seams;
+        seams.clock = [this] { return now_; };
+        seams.lister = [this](std::wstring_view folder, std::wstring_view pattern,
+                              const EntryVisitor& visit) {
+            ++listings_;
+            if (!reach_)
+                return ListFolder(folder, pattern, visit);
+            // Hands on at most `reach_` entries of the real folder, and fails when it stopped
+            // early.
+            std::size_t handed = 0;
+            bool stopped = false;
+            const ListingEnd end = ListFolder(folder, pattern, [&](const FolderEntry& entry) {
+                if (handed == *reach_) {
+                    stopped = true;
+                    return;
+                }
+                ++handed;
+                visit(entry);
+            });
+            return stopped ? ListingEnd::Failed : end;
+        };
+        if (driveType_)
+            seams.driveType = [this](const wchar_t*) { return *driveType_; };
+        seams.changes = std::make_unique<SteeredChanges>(steering_);
+        watcher_.reset();
+        watcher_.emplace(downloads_, std::move(seams));
+    }
+
+    DispatchFunction Recording(Names& dispatched, DispatchResult result) {
+        return [this, &dispatched, result](const Settings& settings, std::wstring_view name) {
+            EXPECT_EQ(&settings, &settings_);
+            dispatched.emplace_back(name);
+            if (result == DispatchResult::Launched)
+                Remove(name);
+            return DispatchOutcome{result, L"", L""};
+        };
+    }
     // A tick whose dispatches end as the file's checks would fail: the file stays.
     Names Tick() { return TickEndingAs(DispatchResult::NoExecutableLine); }
     // What the program's loop does between two ticks and at a tick: the changes the folder
@@ -53,53 +94,41 @@ class DownloadsWatcherTest : public ::testing::Test {
     // dispatch ends with the result; a launch removes the download.
     Names TickEndingAs(DispatchResult result) {
         Names dispatched;
-        const DispatchFunction dispatch = [&](const Settings& settings, std::wstring_view name) {
-            EXPECT_EQ(&settings, &settings_);
-            dispatched.emplace_back(name);
-            if (result == DispatchResult::Launched)
-                Remove(name);
-            return DispatchOutcome{result, L"", L""};
-        };
+        const DispatchFunction dispatch = Recording(dispatched, result);
         TakeReported(dispatch);
-        watcher_.Scan(settings_, dispatch);
-        watcher_.CheckWaiting(settings_, dispatch);
+        watcher_->Tick(settings_, dispatch);
+        watcher_->CheckWaiting(settings_, dispatch);
         return dispatched;
     }
     // Hands the watcher every change the folder has reported so far: the records come a
     // moment after the change, and a marker file made now is reported after all of them.
     void TakeReported(const DispatchFunction& dispatch) {
-        FolderChangeReader& reader = watcher_.ChangeReader();
-        if (!reader.Running() ||
+        if (steering_->deaf || !watcher_->ChangeEvent() ||
             ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES)
             return;
         const std::wstring marker = L"sync_" + std::to_wstring(++syncs_) + L".txt";
         WriteBytes(PathOf(marker), "x");
-        // A reader that follows a folder moved away never sees the marker: it gives up after
-        // a second without records.
+        // A watch that follows a folder moved away never sees the marker: it gives up after
+        // a second without reports.
         for (ULONGLONG lastBatch = ::GetTickCount64();
-             reader.Running() && ::GetTickCount64() - lastBatch < 1000;) {
-            if (::WaitForSingleObject(reader.Event(), 50) != WAIT_OBJECT_0)
+             watcher_->ChangeEvent() && ::GetTickCount64() - lastBatch < 1000;) {
+            if (::WaitForSingleObject(watcher_->ChangeEvent(), 50) != WAIT_OBJECT_0)
                 continue;
             lastBatch = ::GetTickCount64();
-            const FolderChanges changes = reader.Take();
-            watcher_.Apply(settings_, changes, dispatch);
-            if (changes.listWholeFolder)
+            watcher_->TakeChanges(settings_, dispatch);
+            const Names& passed = steering_->passedOn;
+            if (std::find(passed.begin(), passed.end(), marker) != passed.end())
                 return;
-            for (const NameChange& change : changes.names) {
-                if (change.kind == NameChangeKind::Added && change.name == marker)
-                    return;
-            }
         }
     }
-    // The watcher has seen exactly these names.
-    testing::AssertionResult Seen(std::initializer_list<const wchar_t*> names) const {
-        for (const wchar_t* name : names) {
-            if (!watcher_.HasSeen(name))
-                return testing::AssertionFailure() << "not seen: " << testing::PrintToString(name);
-        }
-        if (watcher_.SeenCount() != names.size())
-            return testing::AssertionFailure() << watcher_.SeenCount() << " seen";
-        return testing::AssertionSuccess();
+    // The platform reports that it lost its reports, once what the test did has been read
+    // (when it did anything).
+    Names LoseReports() {
+        (void)::WaitForSingleObject(watcher_->ChangeEvent(), 1000);
+        steering_->lose = 1;
+        Names dispatched;
+        watcher_->TakeChanges(settings_, Recording(dispatched, DispatchResult::NoExecutableLine));
+        return dispatched;
     }
 
     std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
@@ -107,12 +136,19 @@ class DownloadsWatcherTest : public ::testing::Test {
         WriteBytes(PathOf(name), bytes);
     }
     void Remove(std::wstring_view name) { ::DeleteFileW(PathOf(name).c_str()); }
+    void Move(const std::wstring& from, const std::wstring& to) {
+        ASSERT_TRUE(::MoveFileW(from.c_str(), to.c_str())) << ::GetLastError();
+    }
 
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"My Downloads\\";
     Settings settings_;
-    unsigned long long now_ = 1'000'000;  // the watcher's clock, in ms
-    DownloadsWatcher watcher_{ListFolder, [this] { return now_; }};
+    Milliseconds now_ = 1'000'000;  // the watch's clock
+    int listings_ = 0;
+    std::optional<std::size_t> reach_;  // how far each listing gets; all the way when unset
+    std::optional<UINT> driveType_;     // what the platform says of the folder's drive
+    std::shared_ptr<ChangeSteering> steering_;
+    std::optional<DownloadsWatcher> watcher_;
     int syncs_ = 0;
 };
 
@@ -131,10 +167,10 @@ TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
     }
 }
 
-TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesOnce) {
+TEST_F(DownloadsWatcherTest, FilesPresentAtTheStartAreNeverDispatchedAndNewOnesOnce) {
     Download(L"x.bat");
-    Snapshot();
-    EXPECT_TRUE(Seen({L"x.bat"}));
+    Download(L"host_old.bat");
+    Watch();
     EXPECT_EQ(Tick(), Names{});
 
     Download(L"host_y.bat");
@@ -142,58 +178,66 @@ TEST_F(DownloadsWatcherTest, FilesPresentAtSnapshotAreNeverDispatchedAndNewOnesO
     // Whatever its dispatch did, a file that stays is not handed on again.
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(Seen({L"x.bat", L"host_y.bat"}));
 }
 
 TEST_F(DownloadsWatcherTest, NewFilesBetweenTwoTicksAllGoInTheOrderTheyCame) {
     Download(L"old.bat");
-    Snapshot();
+    Watch();
     Download(L"join_b.bat");
     Download(L"host_a.bat");
     Download(L"c.bat");
     EXPECT_EQ(Tick(), (Names{L"join_b.bat", L"host_a.bat", L"c.bat"}));
 }
 
-// When the reported names were lost, one listing finds every new file and hands each on
-// once, in listing order; the names reported after it change nothing.
-TEST_F(DownloadsWatcherTest, LostRecordsLeadToOneListingThatHandsEachNewFileOnOnce) {
+// When the reports were lost, the folder is listed at once: every new file is handed on once,
+// in listing order. A flood of losses costs one listing per tick interval, not one each.
+TEST_F(DownloadsWatcherTest, LostReportsLeadToAListingAtOnceAndAFloodToOnePerTick) {
     Download(L"old.bat");
-    Snapshot();
+    Watch();
+    ASSERT_EQ(listings_, 1);
     Download(L"join_b.bat");
     Download(L"host_a.bat");
     Download(L"readme.txt");
     Download(L"c.bat");
-    ASSERT_EQ(::WaitForSingleObject(watcher_.ChangeEvent(), 5000), WAIT_OBJECT_0);
-    watcher_.ChangeReader().ForceOverflow();
-    const std::uint64_t listings = watcher_.ListingCount();
-
     Names expected;
     for (const auto& name : PlatformListing(downloads_, L"*.bat")) {
         if (name != L"old.bat")
             expected.push_back(name);
     }
     ASSERT_EQ(expected.size(), 3u);
-    EXPECT_EQ(Tick(), expected);
-    EXPECT_EQ(watcher_.ListingCount(), listings + 1);
+    EXPECT_EQ(LoseReports(), expected);
+    EXPECT_EQ(listings_, 2);
+
+    // Lost again within the tick interval: the tick lists.
+    now_ += kScanIntervalMs / 4;
+    Download(L"host_d.bat");
+    EXPECT_EQ(LoseReports(), Names{});
+    EXPECT_EQ(listings_, 2);
+    EXPECT_EQ(Tick(), Names{L"host_d.bat"});
+    EXPECT_EQ(listings_, 3);
+
+    now_ += kScanIntervalMs;
+    Download(L"host_e.bat");
+    EXPECT_EQ(LoseReports(), Names{L"host_e.bat"});
+    EXPECT_EQ(listings_, 4);
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(watcher_.ListingCount(), listings + 1);
-    EXPECT_TRUE(Seen({L"old.bat", L"join_b.bat", L"host_a.bat", L"c.bat"}));
+    EXPECT_EQ(listings_, 4);
 }
 
 TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
     MakeFolder(PathOf(L"z.bat\\"));
     Download(L"z.bat\\host.bat");
-    Snapshot();
-    EXPECT_TRUE(Seen({}));
+    Watch();
     MakeFolder(PathOf(L"w.bat\\"));
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(Seen({}));
+    MakeFolder(PathOf(L"host_folder.bat\\"));
+    EXPECT_EQ(LoseReports(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
     // A file deleted and downloaded again between two ticks: its removal and its arrival are
-    // both reported, so it is new. A listing (after lost records) can only compare names: it
+    // both reported, so it is new. A listing (after lost reports) can only compare names: it
     // takes it for new only when the name differs, if only in case.
     const struct {
         const wchar_t* before;
@@ -212,14 +256,10 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after +
                                             (c.listed ? L", listed" : L"")));
         Download(c.before);
-        Snapshot();
+        Watch();
         Remove(c.before);
         Download(c.after, "@echo off\r\nstart mednafen_p1.exe\r\n");
-        if (c.listed) {
-            ASSERT_EQ(::WaitForSingleObject(watcher_.ChangeEvent(), 5000), WAIT_OBJECT_0);
-            watcher_.ChangeReader().ForceOverflow();
-        }
-        EXPECT_EQ(Tick(), c.dispatched);
+        EXPECT_EQ(c.listed ? LoseReports() : Tick(), c.dispatched);
         Remove(c.after);
     }
 }
@@ -227,10 +267,9 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
 // The lobby may send the same name for the next match at once: a launch that took its
 // download away leaves the name free, while a download that stays is never taken twice.
 TEST_F(DownloadsWatcherTest, ANameIsNewAgainAtOnceWhenItsLaunchTookTheDownload) {
-    Snapshot();
+    Watch();
     Download(L"host.bat");
     EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
-    EXPECT_FALSE(watcher_.HasSeen(L"host.bat"));
     // The next match under the same name, before any tick has seen the folder without it.
     Download(L"host.bat");
     EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
@@ -240,9 +279,7 @@ TEST_F(DownloadsWatcherTest, ANameIsNewAgainAtOnceWhenItsLaunchTookTheDownload) 
         SCOPED_TRACE(static_cast<int>(stays));
         Download(L"join.bat");
         EXPECT_EQ(TickEndingAs(stays), Names{L"join.bat"});
-        EXPECT_TRUE(watcher_.HasSeen(L"join.bat"));
-        Download(L"join.bat", "@echo off\r\nstart mednafen_p2.exe\r\n");  // replaced in place
-        EXPECT_EQ(Tick(), Names{});
+        EXPECT_EQ(LoseReports(), Names{});
         Remove(L"join.bat");
         EXPECT_EQ(Tick(), Names{});
     }
@@ -251,12 +288,12 @@ TEST_F(DownloadsWatcherTest, ANameIsNewAgainAtOnceWhenItsLaunchTookTheDownload) 
 TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
     for (const wchar_t* name : {L"a.bat", L"b.bat", L"c.bat", L"d.bat", L"e.bat"})
         Download(name);
-    Snapshot();
+    Watch();
     Remove(L"b.bat");
     Remove(L"d.bat");
     Download(L"f.bat");
     EXPECT_EQ(Tick(), Names{L"f.bat"});
-    EXPECT_TRUE(Seen({L"a.bat", L"c.bat", L"e.bat", L"f.bat"}));
+    EXPECT_EQ(LoseReports(), Names{});
 
     Download(L"d.bat");
     EXPECT_EQ(Tick(), Names{L"d.bat"});
@@ -268,243 +305,254 @@ TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
 TEST_F(DownloadsWatcherTest, AFolderThatComesBackHoldsNothingOldThatIsNew) {
     Download(L"host_1.bat");
     Download(L"join_2.bat");
-    Snapshot();
+    Watch();
     Download(L"host_failed.bat");
     EXPECT_EQ(Tick(), Names{L"host_failed.bat"});
 
     const std::wstring moved = root_ / L"elsewhere\\";
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
+    Move(downloads_, moved);
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(Seen({L"host_1.bat", L"join_2.bat", L"host_failed.bat"}));
     WriteBytes(moved + L"host_meanwhile.bat", kLobbyFile);
     ::DeleteFileW((moved + L"join_2.bat").c_str());
     EXPECT_EQ(Tick(), Names{});
 
-    ASSERT_TRUE(::MoveFileW(moved.c_str(), downloads_.c_str()));
+    Move(moved, downloads_);
     EXPECT_EQ(Tick(), Names{L"host_meanwhile.bat"});
-    EXPECT_TRUE(Seen({L"host_1.bat", L"host_failed.bat", L"host_meanwhile.bat"}));
     EXPECT_EQ(Tick(), Names{});
+    WriteBytes(PathOf(L"join_2.bat"), kLobbyFile);
+    EXPECT_EQ(Tick(), Names{L"join_2.bat"});
 
-    // A snapshot of a folder that cannot be listed leaves the list empty.
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), moved.c_str()));
-    Snapshot();
-    EXPECT_TRUE(Seen({}));
+    // Watched while the path names no folder: a folder that comes later holds only new files.
+    Move(downloads_, moved);
+    Watch();
+    EXPECT_EQ(Tick(), Names{});
+    Move(moved, downloads_);
+    Names dispatched = Tick();
+    std::sort(dispatched.begin(), dispatched.end());
+    EXPECT_EQ(dispatched,
+              (Names{L"host_1.bat", L"host_failed.bat", L"host_meanwhile.bat", L"join_2.bat"}));
 }
 
 // Another folder in the old one's place (deleted and made again, say by the browser's next
 // download) holds only new files, whatever their names.
 TEST_F(DownloadsWatcherTest, AnotherFolderInItsPlaceHoldsOnlyNewFiles) {
     Download(L"host_1.bat");
-    Snapshot();
+    Watch();
     const std::wstring other = root_ / L"other\\";
     MakeFolder(other);
     WriteBytes(other + L"host_1.bat", kLobbyFile);
     WriteBytes(other + L"join_2.bat", kLobbyFile);
 
-    const std::wstring old = root_ / L"old";
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), old.c_str()));
+    Move(downloads_, root_ / L"old");
     EXPECT_EQ(Tick(), Names{});
-    ASSERT_TRUE(::MoveFileW(other.c_str(), downloads_.c_str()));
+    Move(other, downloads_);
     Names dispatched = Tick();
     std::sort(dispatched.begin(), dispatched.end());
     EXPECT_EQ(dispatched, (Names{L"host_1.bat", L"join_2.bat"}));
     EXPECT_EQ(Tick(), Names{});
 }
 
-// A listing that fails or stops part-way forgets nothing: the names it did not reach, and
-// those it handed on, are still known, and the next tick lists again.
-TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNoName) {
-    Download(L"a.bat");
-    Download(L"b.bat");
-    Snapshot();
-    Download(L"host_c.bat");
-    Download(L"d.bat", "");  // still being written
+// A folder seen before holds nothing new that it held then, whichever folders stood at the
+// path meanwhile; a folder whose names were dropped to keep the memory small comes back as
+// it is, nothing in it new, until a listing has found what it holds.
+TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
+    Download(L"host_pre.bat");
+    Watch();
+    Download(L"join_failed.bat");
+    EXPECT_EQ(Tick(), Names{L"join_failed.bat"});
+    const std::wstring first = root_ / L"first\\";
+    Move(downloads_, first);
+    EXPECT_EQ(Tick(), Names{});
 
-    // Each listing hands on at most `reach` entries of the real folder, in its order, and
-    // fails when it stopped early.
-    std::size_t reach = 0;
-    std::uint64_t listings = 0;
-    unsigned long long now = 0;
-    DownloadsWatcher watcher(
-        [&](std::wstring_view folder, std::wstring_view pattern, const EntryVisitor& visit) {
-            ++listings;
-            std::size_t handed = 0;
-            bool stopped = false;
-            const ListingEnd end = ListFolder(folder, pattern, [&](const FolderEntry& entry) {
-                if (handed == reach) {
-                    stopped = true;
-                    return;
-                }
-                ++handed;
-                visit(entry);
-            });
-            return stopped ? ListingEnd::Failed : end;
-        },
-        [&] { return now; });
-    watcher.Snapshot(downloads_);  // the whole folder: the snapshot lists as far as it reaches
-    EXPECT_EQ(watcher.SeenCount(), 0u);
-    reach = 99;
-    watcher.Snapshot(downloads_);
-    ASSERT_EQ(watcher.SeenCount(), 4u);  // a.bat, b.bat, host_c.bat and the empty d.bat
-    Remove(L"host_c.bat");
-    Remove(L"d.bat");
-    Download(L"host_e.bat");
-    Download(L"f.bat", "");
-
-    const Names order = PlatformListing(downloads_, L"*.bat");
-    ASSERT_EQ(order.size(), 4u);
-    Names dispatched;
-    const DispatchFunction dispatch = [&](const Settings&, std::wstring_view name) {
-        dispatched.emplace_back(name);
-        return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
+    // Others stand at the path in turn, each seen by a tick; each holds only new files.
+    std::vector<std::wstring> others;
+    const auto standIn = [&](int i) {
+        const std::wstring name = L"host_other_" + std::to_wstring(i) + L".bat";
+        MakeFolder(downloads_);
+        Download(name);
+        EXPECT_EQ(Tick(), Names{name});
+        others.push_back(root_ / (L"other_" + std::to_wstring(i) + L"\\"));
+        Move(downloads_, others.back());  // kept, so that each is another folder
+        EXPECT_EQ(Tick(), Names{});
     };
-    const auto tick = [&] { watcher.Scan(settings_, dispatch); };
-    // The names reported are lost: the ticks list.
-    ASSERT_EQ(::WaitForSingleObject(watcher.ChangeEvent(), 5000), WAIT_OBJECT_0);
-    watcher.ChangeReader().ForceOverflow();
-    watcher.TakeChanges(settings_, dispatch);
-    for (reach = 0; reach < order.size(); ++reach) {
-        now = 2000 * reach;
-        SCOPED_TRACE(reach);
-        const std::uint64_t before = listings;
-        tick();
-        EXPECT_EQ(listings, before + 1);  // a failed listing is never taken as "unchanged"
-        // Nothing the listing did not reach is forgotten: the names gone stay known too.
-        for (const wchar_t* name : {L"a.bat", L"b.bat", L"host_c.bat", L"d.bat"})
-            EXPECT_TRUE(watcher.HasSeen(name)) << testing::PrintToString(name);
-    }
-    // Waiting since the first listing that reached it.
-    const auto fAt =
-        static_cast<std::size_t>(std::find(order.begin(), order.end(), L"f.bat") - order.begin());
-    if (fAt + 1 < order.size()) {
-        EXPECT_EQ(watcher.WaitingSince(L"f.bat"), 2000 * (fAt + 1));
-    } else {
-        EXPECT_FALSE(watcher.WaitingSince(L"f.bat"));
-    }
-    tick();  // whole at last: the names that left are forgotten
-    EXPECT_FALSE(watcher.HasSeen(L"host_c.bat"));
-    EXPECT_FALSE(watcher.HasSeen(L"d.bat"));
-    EXPECT_TRUE(watcher.HasSeen(L"host_e.bat"));
-    EXPECT_EQ(dispatched, Names{L"host_e.bat"});  // once, whichever listing reached it first
+    standIn(0);
+    Move(first, downloads_);
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"host_new.bat");
+    EXPECT_EQ(Tick(), Names{L"host_new.bat"});
+
+    // Four others: the first folder's names are dropped. Back, it is taken as it is, with the
+    // file put in while it was away; only what comes afterwards is new.
+    Move(downloads_, first);
+    for (int i = 1; i <= static_cast<int>(FolderMemory::kFoldersWithNames); ++i)
+        standIn(i);
+    WriteBytes(first + L"host_while_away.bat", kLobbyFile);
+    Move(first, downloads_);
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"join_after.bat");
+    EXPECT_EQ(Tick(), Names{L"join_after.bat"});
+
+    // The last of them is still known by its names: only what came meanwhile is new.
+    Move(downloads_, first);
+    WriteBytes(others.back() + L"join_while_away.bat", kLobbyFile);
+    Move(others.back(), downloads_);
+    EXPECT_EQ(Tick(), Names{L"join_while_away.bat"});
 }
 
-TEST_F(DownloadsWatcherTest, AnEmptyDownloadsFolderSettingDoesNothing) {
-    Download(L"kept.bat");
-    Snapshot();
-    Download(L"waiting.bat", "");
+// A listing that fails or stops part-way forgets nothing: names it did not reach are still
+// known. The watcher's first listing, which takes what lies in the folder as it is, stays so
+// until a listing completes: none of those files ever starts.
+TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNothingAndASnapshotStaysOne) {
+    for (const wchar_t* name : {L"a.bat", L"host_b.bat", L"host_c.bat", L"join_d.bat"})
+        Download(name);
+    reach_ = 1;
+    Watch();
+    reach_ = 2;
     EXPECT_EQ(Tick(), Names{});
+    reach_ = 3;
+    EXPECT_EQ(Tick(), Names{});
+    // A file reported as it comes is new, even while the listings fall short.
+    Download(L"host_reported.bat");
+    EXPECT_EQ(Tick(), Names{L"host_reported.bat"});
+    reach_.reset();
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 5);
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 5);
 
-    Download(L"host.bat");
-    settings_.DownloadsFolder.clear();
-    Snapshot();
-    EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(Seen({L"kept.bat"}));
-    EXPECT_EQ(watcher_.WaitingSince(L"waiting.bat"), now_);
+    // After lost reports, listings that stop short forget no known name either; a new file is
+    // handed on once, by whichever listing reaches it first.
+    Download(L"host_new.bat");
+    Remove(L"host_c.bat");
+    const std::size_t files = PlatformListing(downloads_, L"*.bat").size();
+    Names dispatched;
+    reach_ = 0;
+    dispatched = LoseReports();
+    for (std::size_t reach = 1; reach <= files; ++reach) {
+        reach_ = reach;
+        for (const std::wstring& name : Tick())
+            dispatched.push_back(name);
+    }
+    EXPECT_EQ(dispatched, Names{L"host_new.bat"});
+    Download(L"host_c.bat");
+    EXPECT_EQ(Tick(), Names{L"host_c.bat"});
 }
 
 TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken) {
     Download(L"host.batch");
     Download(L"join.bat.txt");
-    Snapshot();
-    EXPECT_TRUE(Seen({}));
-
+    Watch();
     EXPECT_EQ(Tick(), Names{});
     Download(L"join.batch");
     Download(L"join.bat");
     EXPECT_EQ(Tick(), Names{L"join.bat"});
-    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(LoseReports(), Names{});
 }
 
 // The names reported are handled as a listing would handle them.
 TEST_F(DownloadsWatcherTest, OnlyReportedFilesWithALongNameEndingInBatAreTaken) {
     Download(L"known.bat");
-    Snapshot();
+    Watch();
+    steering_->deaf = true;  // the platform's own reports of these are left out
     Download(L"host.batch");
     MakeFolder(PathOf(L"host_folder.bat\\"));
     Download(L"host_new.bat");
     const auto added = [](const wchar_t* name, EntryKind entry = EntryKind::File) {
         return NameChange{NameChangeKind::Added, name, entry};
     };
-    Names dispatched;
-    watcher_.Apply(
-        settings_,
+    const auto removed = [](const wchar_t* name) {
+        return NameChange{NameChangeKind::Removed, name, EntryKind::File};
+    };
+    steering_->scripted.push_back(
         FolderChanges{false,
                       {added(L"host.batch"), added(L"host_folder.bat", EntryKind::Folder),
-                       added(L"known.bat"), added(L"host_new.bat")}},
-        [&](const Settings&, std::wstring_view name) {
-            dispatched.emplace_back(name);
-            return DispatchOutcome{DispatchResult::RomMissing, L"", L""};
-        });
+                       added(L"known.bat"), added(L"host_new.bat")}});
+    // A name that went is forgotten, whether or not it was known: back, it is new.
+    steering_->scripted.push_back(
+        FolderChanges{false, {removed(L"known.bat"), removed(L"never.bat"), added(L"known.bat")}});
+    Names dispatched;
+    const DispatchFunction dispatch = Recording(dispatched, DispatchResult::RomMissing);
+    watcher_->TakeChanges(settings_, dispatch);
     EXPECT_EQ(dispatched, Names{L"host_new.bat"});
-    EXPECT_TRUE(Seen({L"known.bat", L"host_new.bat"}));
-    // A name that went is forgotten, whether or not it was known.
-    watcher_.Apply(settings_,
-                   FolderChanges{false,
-                                 {NameChange{NameChangeKind::Removed, L"known.bat"},
-                                  NameChange{NameChangeKind::Removed, L"never.bat"}}},
-                   {});
-    EXPECT_TRUE(Seen({L"host_new.bat"}));
+    watcher_->TakeChanges(settings_, dispatch);
+    EXPECT_EQ(dispatched, (Names{L"host_new.bat", L"known.bat"}));
 }
 
 // While the folder reports its names, no tick lists it: not for a new file, nor for one that
 // waits to be complete, nor to let go of the folder and read it afresh.
 TEST_F(DownloadsWatcherTest, ReportedNamesCostNoListing) {
     Download(L"old.bat");
-    Snapshot();
+    Watch();
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_EQ(Tick(), Names{});
     Download(L"new.bat");
     EXPECT_EQ(Tick(), Names{L"new.bat"});
 
-    // Two quiet ticks: the reader starts afresh, without a gap.
-    const DispatchFunction none = [](const Settings&, std::wstring_view name) {
-        ADD_FAILURE() << testing::PrintToString(std::wstring(name));
-        return DispatchOutcome{};
-    };
-    watcher_.Scan(settings_, none);
-    watcher_.Scan(settings_, none);
+    // Two quiet ticks: the watch reads afresh, without a gap.
+    const int starts = steering_->starts;
+    Names none;
+    watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
+    watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
+    EXPECT_EQ(none, Names{});
+    EXPECT_GT(steering_->starts, starts);
     Download(L"late.bat", "");
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(watcher_.WaitingSince(L"late.bat"), now_);
     EXPECT_EQ(Tick(), Names{});
     Download(L"late.bat");
     EXPECT_EQ(Tick(), Names{L"late.bat"});
-    EXPECT_EQ(watcher_.ListingCount(), 0u);
+    EXPECT_EQ(listings_, 1);
 }
 
-TEST_F(DownloadsWatcherTest, AFolderThatCannotBeWatchedIsListedEveryTick) {
-    for (const wchar_t* folder : {L"\\\\server\\share\\Downloads\\", L"Z:\\no such folder\\"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(folder)));
-        settings_.DownloadsFolder = folder;
-        Snapshot();
-        const std::uint64_t before = watcher_.ListingCount();
-        for (int tick = 0; tick < 3; ++tick)
-            EXPECT_EQ(Tick(), Names{});
-        EXPECT_EQ(watcher_.ListingCount(), before + 3);
-    }
+// Some virtual, cloud or filter drives report no change at all: a folder whose names changed
+// since the last tick without a word is listed, so a new file there starts within one tick.
+TEST_F(DownloadsWatcherTest, AFolderThatChangesWithoutAReportIsListedAtTheNextTick) {
+    Download(L"old.bat");
+    Watch();
+    steering_->deaf = true;
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 1);
+    Download(L"host_a.bat");
+    EXPECT_EQ(Tick(), Names{L"host_a.bat"});
+    EXPECT_EQ(listings_, 2);
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 2);  // quiet: nothing to list
+    Download(L"join_b.bat");
+    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"join_b.bat"});
+    EXPECT_EQ(Tick(), Names{});  // its download went without a word: listed, nothing new
+    EXPECT_EQ(listings_, 4);
+}
+
+// Reports from a network share depend on its server: such a folder is listed at every tick.
+TEST_F(DownloadsWatcherTest, AFolderOnANetworkDriveIsListedEveryTick) {
+    driveType_ = DRIVE_REMOTE;
+    Download(L"old.bat");
+    Watch();
+    EXPECT_EQ(watcher_->ChangeEvent(), nullptr);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 4);
+    Download(L"host_a.bat");
+    EXPECT_EQ(Tick(), Names{L"host_a.bat"});
+    EXPECT_EQ(listings_, 5);
 }
 
 TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
-    Snapshot();
+    Watch();
     Download(L"host.bat", "");
-    const unsigned long long since = now_;
-    for (const unsigned long long waited : {0ull, 250ull, 5000ull, kIncompleteWaitMs - 1}) {
+    const Milliseconds since = now_;
+    for (const Milliseconds waited : {0ull, 250ull, 5000ull, kIncompleteWaitMs - 1}) {
         now_ = since + waited;
         EXPECT_EQ(Tick(), Names{}) << waited << " ms";
-        EXPECT_FALSE(watcher_.HasSeen(L"host.bat"));
-        EXPECT_EQ(watcher_.WaitingSince(L"host.bat"), since);
-        EXPECT_TRUE(watcher_.HasWaiting());
+        EXPECT_TRUE(watcher_->HasWaiting());
     }
     now_ = since + kIncompleteWaitMs;
     EXPECT_EQ(Tick(), Names{L"host.bat"});
-    EXPECT_FALSE(watcher_.HasWaiting());
-    EXPECT_TRUE(watcher_.HasSeen(L"host.bat"));
-    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
+    EXPECT_FALSE(watcher_->HasWaiting());
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete) {
-    Snapshot();
+    Watch();
     // Written the way one browser does it: an empty file under the final name first,
     // then the finished download moved over it.
     Download(L"join.bat", "");
@@ -515,12 +563,12 @@ TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete)
     ASSERT_TRUE(::MoveFileExW(PathOf(L"join.bat.part").c_str(), PathOf(L"join.bat").c_str(),
                               MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(Tick(), Names{L"join.bat"});
-    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
+    EXPECT_FALSE(watcher_->HasWaiting());
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
-    Snapshot();
+    Watch();
     Download(L"host.bat");
     {
         // As a virus scanner does with a fresh download: open it with no sharing.
@@ -530,21 +578,21 @@ TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
         EXPECT_EQ(Tick(), Names{});
         now_ += 2000;
         EXPECT_EQ(Tick(), Names{});
-        EXPECT_EQ(watcher_.WaitingSince(L"host.bat"), now_ - 2000);
+        EXPECT_TRUE(watcher_->HasWaiting());
     }
     EXPECT_EQ(Tick(), Names{L"host.bat"});
     EXPECT_EQ(Tick(), Names{});
 }
 
 TEST_F(DownloadsWatcherTest, AFileThatLeavesAndComesBackWaitsAfresh) {
-    Snapshot();
+    Watch();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
     now_ += 6000;
     EXPECT_EQ(Tick(), Names{});
     Remove(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
+    EXPECT_FALSE(watcher_->HasWaiting());
 
     // Empty again: it waits the whole time, not what was left of it.
     Download(L"host.bat", "");
@@ -560,15 +608,13 @@ TEST_F(DownloadsWatcherTest, AFileThatLeavesAndComesBackWaitsAfresh) {
 TEST_F(DownloadsWatcherTest, ADeletedFolderIsLetGoOfAndAnotherInItsPlaceIsRead) {
     Download(L"host_old.bat");
     Download(L"readme.txt");
-    Snapshot();
+    Watch();
     RemoveTree(downloads_);
-    const DispatchFunction none = [](const Settings&, std::wstring_view name) {
-        ADD_FAILURE() << testing::PrintToString(std::wstring(name));
-        return DispatchOutcome{};
-    };
+    Names none;
     for (int tick = 0;
          tick < 3 && ::GetFileAttributesW(downloads_.c_str()) != INVALID_FILE_ATTRIBUTES; ++tick)
-        watcher_.Scan(settings_, none);
+        watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
+    EXPECT_EQ(none, Names{});
     EXPECT_EQ(::GetFileAttributesW(downloads_.c_str()), INVALID_FILE_ATTRIBUTES);
 
     MakeFolder(downloads_);
@@ -578,14 +624,13 @@ TEST_F(DownloadsWatcherTest, ADeletedFolderIsLetGoOfAndAnotherInItsPlaceIsRead) 
     EXPECT_EQ(Tick(), Names{L"join_new.bat"});
 }
 
-TEST_F(DownloadsWatcherTest, ASnapshotForgetsFilesThatWereWaiting) {
-    Snapshot();
+// Chosen again as the downloads folder: what lies there now is old, filled or not.
+TEST_F(DownloadsWatcherTest, ANewWatchForgetsFilesThatWereWaiting) {
+    Watch();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
-    // Chosen again as the downloads folder: what lies there now is old, filled or not.
-    Snapshot();
-    EXPECT_EQ(watcher_.IncompleteCount(), 0u);
-    EXPECT_TRUE(watcher_.HasSeen(L"host.bat"));
+    Watch();
+    EXPECT_FALSE(watcher_->HasWaiting());
     Download(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
 }

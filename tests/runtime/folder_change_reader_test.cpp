@@ -161,27 +161,6 @@ TEST_F(FolderChangeReaderTest, SignalsOnlyWhenSomethingWaitsToBeTaken) {
     EXPECT_EQ(::WaitForSingleObject(reader.Event(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
-TEST_F(FolderChangeReaderTest, AForcedOverflowAsksForOneListingAndReadingGoesOn) {
-    FolderChangeReader reader;
-    ASSERT_TRUE(reader.Start(folder_));
-    WriteBytes(folder_ + L"host_lost.bat", "x");  // its record is dropped with the overflow
-    ASSERT_EQ(::WaitForSingleObject(reader.Event(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
-    reader.ForceOverflow();
-    ASSERT_EQ(::WaitForSingleObject(reader.Event(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
-    const FolderChanges overflowed = reader.Take();
-    EXPECT_TRUE(overflowed.listWholeFolder);
-    EXPECT_TRUE(overflowed.names.empty());
-    EXPECT_TRUE(reader.Running());
-
-    // Asked once: what follows comes as names again.
-    WriteBytes(folder_ + L"host_after.bat", "x");
-    MakeMarker();
-    const Taken after = TakeThroughMarker(reader);
-    ASSERT_TRUE(after.markerSeen);
-    EXPECT_FALSE(after.listWholeFolder);
-    EXPECT_EQ(after.names, std::vector<std::wstring>{L"+host_after.bat"});
-}
-
 TEST_F(FolderChangeReaderTest, RecordsThatDoNotFitAreReportedLostNotHandedOnInPart) {
     // Sixty records queued before the first take cannot fit in 256 bytes: the platform drops
     // them, and the reader asks for a listing instead of handing on the part that fitted.
@@ -282,7 +261,34 @@ std::wstring ShortNameOf(const std::wstring& path) {
     return full.substr(full.find_last_of(L'\\') + 1);
 }
 
-TEST(ChangesFromRecords, ResolvesShortNamesAndAsksForAListingWhereItCannot) {
+// The parser needs no folder: bytes in, names out, in record order.
+TEST(ParseChangeRecords, GivesEachRecordedNameAndItsKind) {
+    const std::vector<unsigned char> bytes = RecordBuffer()
+                                                 .Add(FILE_ACTION_ADDED, L"host_a.bat")
+                                                 .Add(FILE_ACTION_MODIFIED, L"host_a.bat")
+                                                 .Add(FILE_ACTION_RENAMED_OLD_NAME, L"x.crdownload")
+                                                 .Add(FILE_ACTION_RENAMED_NEW_NAME, L"LOBBY_~1.BAT")
+                                                 .Add(FILE_ACTION_REMOVED, L"матч.bat")
+                                                 .Bytes();
+    const ParsedRecords parsed = ParseChangeRecords(bytes.data(), bytes.size());
+    EXPECT_FALSE(parsed.cutShort);
+    EXPECT_EQ(parsed.names, (std::vector<RecordedName>{
+                                {NameChangeKind::Added, L"host_a.bat"},
+                                {NameChangeKind::Removed, L"x.crdownload"},
+                                {NameChangeKind::Added, L"LOBBY_~1.BAT"},
+                                {NameChangeKind::Removed, L"матч.bat"},
+                            }));
+    // Cut anywhere inside a record, none of them is trusted.
+    for (const std::size_t cut : {std::size_t{4}, std::size_t{13}, bytes.size() - 4}) {
+        SCOPED_TRACE(cut);
+        const ParsedRecords cutShort = ParseChangeRecords(bytes.data(), cut);
+        EXPECT_TRUE(cutShort.cutShort);
+        EXPECT_TRUE(cutShort.names.empty());
+    }
+    EXPECT_TRUE(ParseChangeRecords(bytes.data(), 0).names.empty());
+}
+
+TEST(ResolveRecordedNames, ResolvesShortNamesAndAsksForAListingWhereItCannot) {
     TempFolder folder;
     WriteBytes(folder / L"lobby_join_42.bat", "x");
     WriteBytes(folder / L"host.batch", "x");
@@ -340,25 +346,20 @@ TEST(ChangesFromRecords, ResolvesShortNamesAndAsksForAListingWhereItCannot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<unsigned char>& bytes = c.records.Bytes();
-        const FolderChanges changes = ChangesFromRecords(folder.Path(), bytes.data(), bytes.size());
+        const FolderChanges changes =
+            ResolveRecordedNames(folder.Path(), ParseChangeRecords(bytes.data(), bytes.size()));
         EXPECT_EQ(changes.listWholeFolder, c.listWholeFolder);
         EXPECT_EQ(Described(changes), c.expected);
     }
 }
 
-TEST(ChangesFromRecords, RecordsCutShortAreNotTrusted) {
+TEST(ResolveRecordedNames, RecordsCutShortAreNotTrusted) {
     TempFolder folder;
     WriteBytes(folder / L"host_a.bat", "x");
-    const std::vector<unsigned char> whole =
-        RecordBuffer().Add(FILE_ACTION_ADDED, L"host_a.bat").Bytes();
-    ASSERT_EQ(Described(ChangesFromRecords(folder.Path(), whole.data(), whole.size())),
-              std::vector<std::wstring>{L"+host_a.bat"});
-    for (const std::size_t cut : {std::size_t{4}, whole.size() - 4}) {
-        SCOPED_TRACE(cut);
-        const FolderChanges changes = ChangesFromRecords(folder.Path(), whole.data(), cut);
-        EXPECT_TRUE(changes.listWholeFolder);
-        EXPECT_TRUE(changes.names.empty());
-    }
+    const FolderChanges changes = ResolveRecordedNames(
+        folder.Path(), ParsedRecords{true, {{NameChangeKind::Added, L"host_a.bat"}}});
+    EXPECT_TRUE(changes.listWholeFolder);
+    EXPECT_TRUE(changes.names.empty());
 }
 
 }  // namespace

@@ -18,6 +18,17 @@ TEST(IsOnNetworkDrive, TellsSharesAndNetworkDrivesFromLocalFolders) {
     EXPECT_FALSE(IsOnNetworkDrive(L"C:\\Users\\player\\Downloads\\"));
     EXPECT_FALSE(IsOnNetworkDrive(L"\\\\?\\C:\\Users\\player\\Downloads"));
     EXPECT_FALSE(IsOnNetworkDrive(L"Downloads"));
+    // A drive letter is what the platform says its root is.
+    std::wstring asked;
+    const auto remote = [&asked](const wchar_t* root) {
+        asked = root;
+        return static_cast<UINT>(DRIVE_REMOTE);
+    };
+    EXPECT_TRUE(IsOnNetworkDrive(L"N:\\Downloads\\", remote));
+    EXPECT_EQ(asked, L"N:\\");
+    EXPECT_TRUE(IsOnNetworkDrive(L"\\\\?\\N:\\Downloads", remote));
+    EXPECT_FALSE(IsOnNetworkDrive(L"N:\\Downloads\\",
+                                  [](const wchar_t*) { return static_cast<UINT>(DRIVE_FIXED); }));
 }
 
 TEST(FolderStamp, TellsFoldersApartAndNamesOnlyFolders) {

@@ -21,7 +21,8 @@ TEST(PathHelpers, WithTrailingBackslashAddsExactlyOne) {
         {L"C:\\Games", L"C:\\Games\\"},
         {L"C:\\Games\\", L"C:\\Games\\"},
         {L"C:\\Games\\\\", L"C:\\Games\\\\"},
-        {L"C:/Games/", L"C:/Games/\\"},  // only the backslash counts
+        {L"C:/Games/", L"C:/Games/"},
+        {L"C:/Games", L"C:/Games\\"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WithTrailingBackslash(c.path), c.expected) << testing::PrintToString(c.path);

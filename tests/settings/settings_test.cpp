@@ -300,7 +300,8 @@ TEST_F(SettingsTest, DefaultDownloadsFolderIsTheKnownFolderElseTheProfiles) {
         {L"D:\\Moved\\Downloads", L"C:\\Users\\u", L"D:\\Moved\\Downloads\\"},
         {L"E:\\", L"C:\\Users\\u", L"E:\\"},
         {L"D:\\Moved", nullptr, L"D:\\Moved\\"},
-        {L"", L"C:\\Users\\u\\", L"C:\\Users\\u\\\\Downloads\\"},
+        {L"", L"C:\\Users\\u\\", L"C:\\Users\\u\\Downloads\\"},
+        {L"", L"C:\\Users\\u", L"C:\\Users\\u\\Downloads\\"},
         {L"", nullptr, L""},
     };
     for (const Case& c : cases) {

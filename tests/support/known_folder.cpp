@@ -14,6 +14,12 @@ constexpr wchar_t kShellFolders[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr wchar_t kDownloadsValue[] = L"{374DE290-123F-4565-9164-39C4925E467B}";
 
+// Wine's own library answers to this name; Windows' does not.
+bool UnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 class Key {
   public:
     explicit Key(const wchar_t* path) {
@@ -66,8 +72,15 @@ bool DownloadsKnownFolder::Write(const wchar_t* keyPath, const std::optional<Val
                             static_cast<DWORD>(value->bytes.size())) == ERROR_SUCCESS;
 }
 
-DownloadsKnownFolder::DownloadsKnownFolder(const std::wstring& folder)
-    : oldUserValue_(Read(kUserShellFolders)), oldCachedValue_(Read(kShellFolders)) {
+DownloadsKnownFolder::DownloadsKnownFolder(const std::wstring& folder) {
+    // On Windows the value is the developer's own: a run would move their real Downloads
+    // folder, and a crash would leave it moved. Under Wine it belongs to the test prefix.
+    if (!UnderWine()) {
+        ADD_FAILURE() << "points the Downloads known folder only under Wine, never on Windows";
+        return;
+    }
+    oldUserValue_ = Read(kUserShellFolders);
+    oldCachedValue_ = Read(kShellFolders);
     // Windows stores these values to be expanded; this one names the folder outright.
     const std::wstring path =
         folder.size() > 3 && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;

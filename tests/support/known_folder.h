@@ -12,7 +12,8 @@ namespace orvane::test {
 // Points the Downloads known folder at the folder (which need not exist) for its lifetime,
 // through the value under "User Shell Folders" that Windows follows, and puts the old value
 // back at the end. That value belongs to the whole session and ignores USERPROFILE: tests
-// that set it run alone (SERIAL).
+// that set it run alone (SERIAL). It works only under Wine, in the tests' own prefix: on
+// Windows it touches nothing and fails the test.
 class DownloadsKnownFolder {
   public:
     explicit DownloadsKnownFolder(const std::wstring& folder);

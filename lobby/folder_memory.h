@@ -1,0 +1,64 @@
+#pragma once
+// Which .bat names the watcher knows in each folder that stood at the downloads path, so
+// that a folder seen before holds nothing new that it held then, whichever folders stood
+// there meanwhile.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/folder_listing.h"
+#include "runtime/folder_stamp.h"
+
+namespace orvane {
+
+class FolderMemory {
+  public:
+    // Folders whose names are kept, the current one first; and folders, beyond those, of
+    // which only the identity is kept: such a folder comes back as a snapshot.
+    static constexpr std::size_t kFoldersWithNames = 4;
+    static constexpr std::size_t kBareFolders = 64;
+
+    // The first folder the watch finds is taken as it is: nothing in it is new. Told that the
+    // path names no folder before any was found, the first folder to come later is new.
+    void NoFolderAtStart();
+
+    // A listing of the folder begins: it becomes the current folder.
+    void BeginListing(const FolderIdentity& folder);
+    // A name the listing found; true when it is new (not known, and the listing is no
+    // snapshot). Known from now on either way.
+    [[nodiscard]] bool Listed(const std::wstring& name);
+    // A complete listing forgets the names it did not find and ends a snapshot; one that
+    // failed forgets nothing, and a snapshot stays a snapshot until a listing completes.
+    void EndListing(ListingEnd end);
+
+    // A name reported added to the current folder; true when it is new. Known from now on.
+    [[nodiscard]] bool Added(const std::wstring& name);
+    // A name reported removed, or whose file has gone otherwise: the same name is new again.
+    void Forget(const std::wstring& name);
+
+    [[nodiscard]] bool Knows(const std::wstring& name) const;
+    // The current folder, once a listing began.
+    [[nodiscard]] const FolderIdentity* Current() const;
+
+  private:
+    struct KnownFolder {
+        FolderIdentity identity;
+        // Each known name with the number of the listing that found it last: at the end of a
+        // complete listing the names with an older number are the ones that left.
+        std::unordered_map<std::wstring, std::uint64_t> names;
+        bool snapshot = false;  // what a listing finds is not new until one completes
+    };
+
+    // Comes back as the current folder: with its names, as a snapshot, or new.
+    void Enter(const FolderIdentity& folder);
+
+    std::list<KnownFolder> folders_;   // the current folder first, at most kFoldersWithNames
+    std::deque<FolderIdentity> bare_;  // the most recent first, at most kBareFolders
+    bool firstIsSnapshot_ = true;      // no folder has been entered yet
+    std::uint64_t listing_ = 0;        // the number of the listing under way or last
+};
+
+}  // namespace orvane

@@ -1,0 +1,167 @@
+#include "runtime/folder_watch.h"
+
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+// Batches of reports taken before a tick looks at the folder; more wait for the next event.
+constexpr int kMostPendingBatches = 64;
+
+}  // namespace
+
+FolderWatch::FolderWatch(std::wstring folder, std::wstring pattern, Milliseconds tickMs,
+                         FolderWatchSeams seams)
+    : folder_(std::move(folder)),
+      pattern_(std::move(pattern)),
+      tickMs_(tickMs),
+      lister_(std::move(seams.lister)),
+      clock_(std::move(seams.clock)),
+      stamps_(std::move(seams.stamps)),
+      onNetwork_(IsOnNetworkDrive(folder_, seams.driveType)),
+      source_(std::move(seams.changes)) {}
+
+void FolderWatch::Tick(FolderObserver& observer) {
+    if (state_ == WatchState::NamesTrusted)
+        TakePending(observer);
+    const std::optional<FolderStamp> stamp = stamps_(folder_);
+    if (!stamp) {
+        Lose(observer);
+        return;
+    }
+    if (state_ == WatchState::NamesTrusted && Reads(*stamp)) {
+        Follow(*stamp, observer);
+    } else {
+        // At the start, after reports were lost, when the path named no folder or another one,
+        // and on a network drive at every tick.
+        List(*stamp, observer);
+    }
+    reportedSinceTick_ = false;
+}
+
+void FolderWatch::TakeChanges(FolderObserver& observer) {
+    if (source_->Running())
+        Apply(source_->Take(), observer);
+}
+
+void FolderWatch::Lose(FolderObserver& observer) {
+    // Let go, so that a folder the player deleted really goes.
+    source_->Stop();
+    state_ = WatchState::NoFolder;
+    lastTick_.reset();
+    reportedSinceTick_ = false;
+    observer.FolderMissing();
+}
+
+void FolderWatch::List(const FolderStamp& stamp, FolderObserver& observer) {
+    // Read from before the listing starts, so that nothing that changes while it runs goes
+    // unreported. Reports from a network folder depend on the server: it is listed each time.
+    bool startedNow = false;
+    if (onNetwork_) {
+        source_->Stop();
+    } else {
+        startedNow = ReadChangesOf(stamp);
+    }
+    // A change between the look at the folder and the start of its reports is in the listing:
+    // the next tick compares with the folder as the reports began.
+    lastTick_ = startedNow ? readStamp_ : stamp;
+    observer.ListingBegins(stamp.identity);
+    const ListingEnd end = lister_(
+        folder_, pattern_, [&observer](const FolderEntry& entry) { observer.Listed(entry); });
+    observer.ListingEnds(end);
+    state_ = end == ListingEnd::Complete && Reads(stamp) ? WatchState::NamesTrusted
+                                                         : WatchState::MustList;
+}
+
+void FolderWatch::ListAtOnce(FolderObserver& observer) {
+    // A flood of lost reports costs one listing per tick, not one per report.
+    const Milliseconds now = clock_();
+    if (lastListingAtOnce_ && now - *lastListingAtOnce_ < tickMs_)
+        return;
+    lastListingAtOnce_ = now;
+    if (const std::optional<FolderStamp> stamp = stamps_(folder_)) {
+        List(*stamp, observer);
+    } else {
+        Lose(observer);
+    }
+}
+
+void FolderWatch::Apply(const FolderChanges& changes, FolderObserver& observer) {
+    if (changes.listWholeFolder) {
+        state_ = WatchState::MustList;
+        ListAtOnce(observer);
+        return;
+    }
+    if (changes.names.empty())
+        return;
+    reportedSinceTick_ = true;
+    // The names are those of the folder the source reads: good only while the path names it.
+    const std::optional<FolderStamp> stamp = stamps_(folder_);
+    if (!stamp || !Reads(*stamp)) {
+        state_ = WatchState::MustList;
+        return;
+    }
+    observer.NamesChanged(stamp->identity, changes.names);
+}
+
+void FolderWatch::Follow(const FolderStamp& stamp, FolderObserver& observer) {
+    const bool changedSinceTick = lastTick_ && lastTick_->lastWritten != stamp.lastWritten;
+    if (changedSinceTick && !reportedSinceTick_) {
+        // Names came or went without a report: some virtual, cloud or filter drives deliver
+        // none, and the folder would never be looked at again.
+        List(stamp, observer);
+        return;
+    }
+    // Under Wine a folder deleted while it is read lives on, empty, until it is let go of:
+    // once names came or went since the source started and the folder was then quiet for a
+    // tick, it is read afresh.
+    if (lastTick_ && !changedSinceTick && stamp.lastWritten != readStamp_.lastWritten)
+        Renew(stamp, observer);
+    lastTick_ = stamp;
+}
+
+bool FolderWatch::ReadChangesOf(const FolderStamp& stamp) {
+    if (Reads(stamp))
+        return false;
+    // Let go first: a folder the player deleted goes at once.
+    source_->Stop();
+    if (!source_->Start(folder_))
+        return false;
+    // Read after the start: a name that comes or goes from now on is reported, and moves the
+    // folder's time past this one.
+    const std::optional<FolderStamp> started = stamps_(folder_);
+    if (!started || !started->SameFolderAs(stamp)) {
+        source_->Stop();
+        return false;
+    }
+    readStamp_ = *started;
+    return true;
+}
+
+void FolderWatch::Renew(const FolderStamp& stamp, FolderObserver& observer) {
+    // What the source has read still counts; after a quiet tick that is rarely anything.
+    TakePending(observer);
+    if (state_ != WatchState::NamesTrusted)
+        return;
+    const std::optional<FolderStamp> before = stamps_(folder_);
+    if (!before || before->lastWritten != stamp.lastWritten)
+        return;  // not quiet after all: another tick
+    source_->Stop();
+    // A name that came or went between the two sources is in neither's reports, but it moved
+    // the folder's time: then the tick lists.
+    const std::optional<FolderStamp> after =
+        source_->Start(folder_) ? stamps_(folder_) : std::nullopt;
+    if (!after || !after->SameFolderAs(stamp) || after->lastWritten != stamp.lastWritten) {
+        state_ = WatchState::MustList;
+        return;
+    }
+    readStamp_ = *after;
+}
+
+void FolderWatch::TakePending(FolderObserver& observer) {
+    for (int batch = 0; batch < kMostPendingBatches && source_->Pending(); ++batch)
+        TakeChanges(observer);
+}
+
+}  // namespace orvane

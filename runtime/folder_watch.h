@@ -1,0 +1,114 @@
+#pragma once
+// Watches one folder path: which folder it names, and which names come and go there. The
+// folder's changes are read as the platform reports them; the folder is listed only when
+// those reports cannot be trusted to be all that happened.
+//
+//   FolderWatch watch(folder, L"*.bat", kTickMs);
+//   watch.Tick(observer);                  // now, and every kTickMs
+//   ... when watch.ChangeEvent() is signalled: watch.TakeChanges(observer) ...
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/folder_change_reader.h"
+#include "runtime/folder_listing.h"
+#include "runtime/folder_stamp.h"
+
+namespace orvane {
+
+// What the watch knows of the folder, and so what its next tick does.
+enum class WatchState {
+    NoFolder,      // the path named no folder at the last look: the tick looks again
+    MustList,      // the names reported may not be all that changed: the tick lists
+    NamesTrusted,  // the reports are all that changed: the tick lists only a folder whose
+                   // names changed without a report
+};
+
+// Hears what the watch learns.
+class FolderObserver {
+  public:
+    virtual ~FolderObserver() = default;
+    // The path names no folder now.
+    virtual void FolderMissing() = 0;
+    // A listing of the folder: each entry it returns, then how it ended.
+    virtual void ListingBegins(const FolderIdentity& folder) = 0;
+    virtual void Listed(const FolderEntry& entry) = 0;
+    virtual void ListingEnds(ListingEnd end) = 0;
+    // Names that came or went in the folder, which the path still names.
+    virtual void NamesChanged(const FolderIdentity& folder,
+                              const std::vector<NameChange>& changes) = 0;
+};
+
+// The watch's ways to the platform; tests replace them.
+struct FolderWatchSeams {
+    FolderLister lister = ListFolder;
+    Clock clock = SystemTime;
+    StampReader stamps = ReadFolderStamp;
+    DriveTypeQuery driveType = ::GetDriveTypeW;
+    std::unique_ptr<ChangeSource> changes = std::make_unique<FolderChangeReader>();
+};
+
+class FolderWatch {
+  public:
+    // A watch of the entries of the folder that match the pattern. tickMs is how often Tick
+    // runs: a listing that cannot wait for the tick runs at once, but at most once in that
+    // time. Nothing is read until the first Tick, which lists.
+    FolderWatch(std::wstring folder, std::wstring pattern, Milliseconds tickMs,
+                FolderWatchSeams seams = {});
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    [[nodiscard]] WatchState State() const { return state_; }
+
+    // Signalled when the folder reported changes, to be taken with TakeChanges; nullptr while
+    // nothing is read (no folder, a network folder).
+    [[nodiscard]] HANDLE ChangeEvent() const { return source_->Event(); }
+
+    // The timer's tick. Cheap while the names are trusted: it looks at which folder the path
+    // names and when its names last changed; it lists when they cannot be trusted.
+    void Tick(FolderObserver& observer);
+
+    // Takes the changes the folder reported. When some were lost, it lists at once (unless it
+    // did so within the last tick's time, when the tick lists).
+    void TakeChanges(FolderObserver& observer);
+
+  private:
+    // One place for each transition.
+    void Lose(FolderObserver& observer);
+    void List(const FolderStamp& stamp, FolderObserver& observer);
+    void ListAtOnce(FolderObserver& observer);
+    void Apply(const FolderChanges& changes, FolderObserver& observer);
+    // While the names are trusted: what a tick finds.
+    void Follow(const FolderStamp& stamp, FolderObserver& observer);
+    // Reads the folder's changes from now on, unless it reads that very folder already; true
+    // when it started reading now.
+    bool ReadChangesOf(const FolderStamp& stamp);
+    // Reads afresh without missing a change, so that a folder deleted meanwhile is let go of.
+    void Renew(const FolderStamp& stamp, FolderObserver& observer);
+    // Takes what the source has already read, so that a tick sees every report before it.
+    void TakePending(FolderObserver& observer);
+    [[nodiscard]] bool Reads(const FolderStamp& stamp) const {
+        return source_->Running() && stamp.SameFolderAs(readStamp_);
+    }
+
+    std::wstring folder_;
+    std::wstring pattern_;
+    Milliseconds tickMs_;
+    FolderLister lister_;
+    Clock clock_;
+    StampReader stamps_;
+    bool onNetwork_;
+    std::unique_ptr<ChangeSource> source_;
+
+    WatchState state_ = WatchState::MustList;
+    FolderStamp readStamp_;  // the folder the source reads, as it was just after the start
+    std::optional<FolderStamp> lastTick_;  // the folder as the last tick found it
+    bool reportedSinceTick_ = false;       // names were reported since the last tick
+    std::optional<Milliseconds> lastListingAtOnce_;
+};
+
+}  // namespace orvane
