@@ -44,8 +44,9 @@ struct Event {
 
 class EventQueue {
   public:
-    // Appends the event unless it equals the one at the tail (so ticks that pile up while
-    // nothing takes events leave one), or while queuing is suppressed.
+    // Appends the event unless it equals the one at the tail, or is a timer's event that
+    // waits already (so the ticks of each timer that pile up while nothing takes events leave
+    // one), or while queuing is suppressed.
     void Push(const Event& event);
     [[nodiscard]] std::optional<Event> Pop();
     [[nodiscard]] bool Empty() const { return events_.empty(); }

@@ -68,12 +68,10 @@ void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
                      FolderOf(settings, copy));
 }
 
-// Starts the file's match, or tells the player why not; the watcher learns what became of it.
-DispatchOutcome DispatchAndTell(const Settings& settings, std::wstring_view fileName) {
-    DispatchOutcome outcome = DispatchBatchFile(settings, fileName);
+// Tells the player why a lobby file did not start; a launch says nothing.
+void TellOutcome(const DispatchOutcome& outcome) {
     if (const std::optional<PlayerMessage> message = MessageFor(outcome))
         Tell(*message);
-    return outcome;
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
@@ -108,22 +106,36 @@ void OnControl(ControlId control, MainWindow& window, Settings& settings,
     }
 }
 
-// While a new file waits to be complete, it is looked at again by name every
-// kIncompleteRecheckMs; the timer runs only then.
-void FollowWaitingFiles(const DownloadsWatcher& watcher, MainWindow& window, bool& rechecking) {
-    if (watcher.HasWaiting() == rechecking)
-        return;
-    rechecking = !rechecking;
-    if (rechecking) {
-        window.StartTimer(TimerId::Recheck, kIncompleteRecheckMs);
-    } else {
-        window.StopTimer(TimerId::Recheck);
+// The lobby files' timer: set for the moment the next of them is due, and running only while
+// one is on its way.
+class LobbyFilesTimer {
+  public:
+    void Follow(const DownloadsWatcher& watcher, MainWindow& window) {
+        const std::optional<Milliseconds> due = watcher.NextDue();
+        if (!due) {
+            if (armed_)
+                window.StopTimer(TimerId::LobbyFiles);
+            armed_ = false;
+            return;
+        }
+        if (armed_ && *due == due_)
+            return;
+        armed_ = true;
+        due_ = *due;
+        const Milliseconds now = SystemTime();
+        window.StartTimer(TimerId::LobbyFiles, due_ > now ? static_cast<unsigned>(due_ - now) : 0);
     }
-}
+    // It fires again and again until it is set anew.
+    void Fired() { armed_ = false; }
+
+  private:
+    bool armed_ = false;
+    Milliseconds due_ = 0;
+};
 
 void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                   std::optional<DownloadsWatcher>& watcher) {
-    bool rechecking = false;
+    LobbyFilesTimer lobbyFiles;
     for (;;) {
         // The downloads folder's changes wake the loop as they happen, beside the window.
         const HANDLE folderChanged = watcher->ChangeEvent();
@@ -132,13 +144,15 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
             case EventKind::Close:
                 return;
             case EventKind::Timer:
-                if (event.Timer() == TimerId::Scan)
-                    watcher->Tick(settings, DispatchAndTell);
-                else if (event.Timer() == TimerId::Recheck)
-                    watcher->CheckWaiting(settings, DispatchAndTell);
+                if (event.Timer() == TimerId::Scan) {
+                    watcher->Tick(settings, TellOutcome);
+                } else if (event.Timer() == TimerId::LobbyFiles) {
+                    lobbyFiles.Fired();
+                    watcher->Step(settings, TellOutcome);
+                }
                 break;
             case EventKind::Signalled:
-                watcher->TakeChanges(settings, DispatchAndTell);
+                watcher->TakeChanges(settings, TellOutcome);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -155,7 +169,7 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
             case EventKind::None:
                 break;  // a window message that caused no event
         }
-        FollowWaitingFiles(*watcher, window, rechecking);
+        lobbyFiles.Follow(*watcher, window);
     }
 }
 

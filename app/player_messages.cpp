@@ -35,7 +35,6 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
     switch (outcome.result) {
         case DispatchResult::Launched:
         case DispatchResult::LaunchedDownloadKept:
-        case DispatchResult::NotALobbyFile:
             return std::nullopt;
         case DispatchResult::NoExecutableLine:
             return Error(L"Ошибка", L"Не удалось определить исполняемый файл в BAT.");
@@ -54,6 +53,13 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
         case DispatchResult::CopyFailed:
             return Error(L"Ошибка", L"Не удалось скопировать BAT-файл в " +
                                         ShortenedForMessage(outcome.emulatorFolder));
+        case DispatchResult::HeldByAnotherProgram:
+            return Error(L"Ошибка запуска",
+                         L"BAT-файл " + ShortenedForMessage(outcome.fileName) +
+                             L" занят другой программой (например, антивирусом), и лаунчер не "
+                             L"смог его прочитать. Матч не запущен.\nДождитесь окончания "
+                             L"проверки или закройте эту программу, затем скачайте файл из "
+                             L"лобби ещё раз.");
     }
     return std::nullopt;
 }

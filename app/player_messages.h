@@ -18,7 +18,7 @@ struct PlayerMessage {
     [[nodiscard]] bool operator==(const PlayerMessage&) const = default;
 };
 
-// Nothing for a launch and for a file that is no lobby file.
+// Nothing for a launch.
 [[nodiscard]] std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome);
 
 // Which folder button was pressed: the downloads folder, or an emulator copy's.

@@ -8,7 +8,9 @@
 namespace orvane {
 
 enum class WindowId : int { Main = 0 };
-enum class TimerId : unsigned { Scan = 1, Recheck = 2 };
+// Scan: the downloads folder's tick. LobbyFiles: the next step of a lobby file on its way,
+// set for the moment it is due.
+enum class TimerId : unsigned { Scan = 1, LobbyFiles = 2 };
 enum class TrayIconId : unsigned { Launcher = 0 };
 
 enum class ControlId : int {

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "lobby/batch_analysis.h"
 #include "runtime/text_encoding.h"
+#include "runtime/text_file_reader.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/window_driver.h"
@@ -144,12 +146,9 @@ void RunAnalysis(std::size_t nameMiB) {
     const std::wstring path = folder / L"host_big.bat";
     WriteLobbyFile(path, "@echo off\r\n", nameMiB * kMiB, ".exe -connect games\\rom.cue\r\n");
     const auto start = Clock::now();
-    const std::wstring executable = ExecutableFromBatch(path);
-    const double executableMs = MsSince(start);
-    const auto romStart = Clock::now();
-    const std::wstring rom = RomFromBatch(path);
-    std::printf("%6zu MiB name %14.0f %12.0f %12zu\n", nameMiB, executableMs, MsSince(romStart),
-                executable.size());
+    std::optional<TextFileReader> reader = TextFileReader::Open(path);
+    const BatchFacts facts = reader ? ReadBatchFacts(*reader) : BatchFacts{};
+    std::printf("%6zu MiB name %14.0f %12zu\n", nameMiB, MsSince(start), facts.executable.size());
 }
 
 }  // namespace
@@ -175,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
         RunLauncher(programFile, scenario);
 
     std::printf("\nBatch analysis in this process (the lines of the built launcher)\n");
-    std::printf("%15s %14s %12s %12s\n", "", "executable ms", "ROM ms", "kept chars");
+    std::printf("%15s %14s %12s\n", "", "both ms", "kept chars");
     for (const std::size_t mib : {std::size_t{1}, std::size_t{5}, std::size_t{10}, std::size_t{50}})
         RunAnalysis(mib);
     return 0;

@@ -132,26 +132,6 @@ std::wstring LineResult(std::wstring_view line) {
     return scan.Result();
 }
 
-// Reads the file line by line, each line in pieces, and returns the first non-empty
-// result of the rule. The work grows with the file's size alone.
-template <typename Scan>
-std::wstring FirstLineResult(const std::wstring& batchPath) {
-    auto reader = TextFileReader::Open(batchPath);
-    if (!reader || reader->Size() > kMaxLobbyFileBytes)
-        return {};
-    while (!reader->AtEnd()) {
-        Scan scan;
-        LinePiece piece;
-        do {
-            piece = reader->ReadPiece();
-            scan.Feed(piece.text);
-        } while (piece.lineGoesOn);
-        if (std::wstring result = scan.Result(); !result.empty())
-            return result;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::optional<EmulatorCopy> SlotFromFileName(std::wstring_view fileName) {
@@ -171,12 +151,29 @@ std::wstring RomFromLine(std::wstring_view line) {
     return LineResult<RomScan>(line);
 }
 
-std::wstring ExecutableFromBatch(const std::wstring& batchPath) {
-    return FirstLineResult<ExecutableScan>(batchPath);
-}
-
-std::wstring RomFromBatch(const std::wstring& batchPath) {
-    return FirstLineResult<RomScan>(batchPath);
+BatchFacts ReadBatchFacts(TextFileReader& reader) {
+    BatchFacts facts;
+    if (reader.Size() > kMaxLobbyFileBytes)
+        return facts;
+    // Line by line, each line in pieces; each rule takes the first line that gives it a
+    // result. The work grows with the file's size alone.
+    while (!reader.AtEnd() && (facts.executable.empty() || facts.rom.empty())) {
+        ExecutableScan executable;
+        RomScan rom;
+        LinePiece piece;
+        do {
+            piece = reader.ReadPiece();
+            if (facts.executable.empty())
+                executable.Feed(piece.text);
+            if (facts.rom.empty())
+                rom.Feed(piece.text);
+        } while (piece.lineGoesOn);
+        if (facts.executable.empty())
+            facts.executable = executable.Result();
+        if (facts.rom.empty())
+            facts.rom = rom.Result();
+    }
+    return facts;
 }
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/file_services.h"
+#include "runtime/text_file_reader.h"
 #include "settings/emulator_copies.h"
 
 namespace orvane {
@@ -25,14 +26,20 @@ inline constexpr std::size_t kMaxKeptName = kLongestPath + 1;
 // from answering for long (16 MiB are read in about a tenth of a second).
 inline constexpr std::uint64_t kMaxLobbyFileBytes = 16 * 1024 * 1024;
 
-// The executable named by the first line holding ".exe" and "-connect", or "" (also for a
-// file larger than kMaxLobbyFileBytes). Reading takes memory bounded by the reader's piece
-// and kMaxKeptName, and time in step with the file's size.
-[[nodiscard]] std::wstring ExecutableFromBatch(const std::wstring& batchPath);
+// What a lobby file's text names; "" for what it does not name.
+struct BatchFacts {
+    // The executable named by the first line holding ".exe" and "-connect".
+    std::wstring executable;
+    // The ROM name after the first "games\" of the first line that has one.
+    std::wstring rom;
 
-// The ROM name after the first "games\" of the first line that has one, or "" (also for a
-// file larger than kMaxLobbyFileBytes).
-[[nodiscard]] std::wstring RomFromBatch(const std::wstring& batchPath);
+    [[nodiscard]] bool operator==(const BatchFacts&) const = default;
+};
+
+// Reads the file from where the reader stands, in one pass that ends once both are found.
+// A file larger than kMaxLobbyFileBytes names nothing and is not read. Reading takes memory
+// bounded by the reader's piece and kMaxKeptName, and time in step with the file's size.
+[[nodiscard]] BatchFacts ReadBatchFacts(TextFileReader& reader);
 
 // The same rules on one line of text ("" when the line does not qualify).
 [[nodiscard]] std::wstring ExecutableFromLine(std::wstring_view line);

@@ -7,7 +7,6 @@ namespace orvane {
 enum class DispatchResult {
     Launched,              // the copy runs and the download is gone
     LaunchedDownloadKept,  // the copy runs; the download stays (it is the copy, or undeletable)
-    NotALobbyFile,         // no role token in the name: left alone without a word
     NoExecutableLine,      // the file names no "<program>.exe -connect" line
     ExecutableMissing,     // the emulator folder lacks the executable, or it is empty
     NoRomName,             // no "games\<name>" in the file while the ROM is checked
@@ -15,14 +14,16 @@ enum class DispatchResult {
     PathTooLongToStart,    // the copy or the emulator could not be started from that folder
     CopyFailed,            // the emulator folder refused the copy
     StartRefused,          // the platform would not start the copy, which was taken away again
+    HeldByAnotherProgram,  // another program kept the file to itself for the whole wait
 };
 
 struct DispatchOutcome {
-    DispatchResult result = DispatchResult::NotALobbyFile;
+    DispatchResult result = DispatchResult::NoExecutableLine;
     // What the dispatch had learnt when it ended: the emulator folder (with its final "\")
     // once the name gave a role token, the executable as the file names it once read.
     std::wstring emulatorFolder;
     std::wstring executable;
+    std::wstring fileName;  // the download's bare name
 
     [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;
 

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "lobby/batch_analysis.h"
+#include "runtime/file_identity.h"
 #include "runtime/file_services.h"
 #include "runtime/path_text.h"
 
@@ -14,13 +16,6 @@ constexpr wchar_t kBatchPattern[] = L"*.bat";
 
 wchar_t LowerAscii(wchar_t c) {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-// A browser that is still writing the file leaves it empty under its final name, or a
-// virus scanner holds it open; read now, it would look like a lobby file without content.
-bool IsStillBeingWritten(std::wstring_view downloadsFolder, std::wstring_view fileName) {
-    const std::wstring path = JoinPath(downloadsFolder, fileName);
-    return PathSize(path).IsEmptyFile() || IsHeldByAnotherProgram(path);
 }
 
 }  // namespace
@@ -37,128 +32,116 @@ bool HasBatExtension(std::wstring_view fileName) {
     return true;
 }
 
-// What one call learns from the watch, handled with that call's settings and dispatch.
+// What one call learns from the watch, handled with that call's settings and handler.
 class DownloadsWatcher::Pass final : public FolderObserver {
   public:
-    Pass(DownloadsWatcher& watcher, const Settings* settings, const DispatchFunction* dispatch)
-        : watcher_(watcher), settings_(settings), dispatch_(dispatch) {}
+    Pass(DownloadsWatcher& watcher, const Settings* settings, const OutcomeHandler* outcomes)
+        : watcher_(watcher), settings_(settings), outcomes_(outcomes) {}
 
     void FolderMissing() override { watcher_.memory_.NoFolderAtStart(); }
 
     void ListingBegins(const FolderIdentity& folder) override {
-        // Files waiting in another folder are that folder's: they are looked at when it is
-        // back and listed.
-        const FolderIdentity* current = watcher_.memory_.Current();
-        if (!current || *current != folder)
-            watcher_.incomplete_.clear();
         watcher_.memory_.BeginListing(folder);
     }
 
     void Listed(const FolderEntry& entry) override {
         if (entry.kind != EntryKind::File || !HasBatExtension(entry.name))
             return;
-        name_.assign(entry.name);  // one buffer for every entry: a known name costs nothing
-        if (watcher_.memory_.Listed(name_))
-            Consider(name_);
+        // A file without a role token is no lobby file: never opened, never remembered.
+        const std::optional<EmulatorCopy> copy = SlotFromFileName(entry.name);
+        if (!copy)
+            return;
+        name_.assign(entry.name);  // one buffer for every entry
+        const FileIdentity listed{false, 0, 0, entry.size, entry.lastWritten};
+        if (watcher_.memory_.Listed(name_, listed))
+            SetOut(name_, *copy);
     }
 
     void ListingEnds(ListingEnd end) override { watcher_.memory_.EndListing(end); }
 
     void NamesChanged(const FolderIdentity& folder,
                       const std::vector<NameChange>& changes) override {
-        const FolderIdentity* current = watcher_.memory_.Current();
+        FolderMemory& memory = watcher_.memory_;
+        const FolderIdentity* current = memory.Current();
         if (!current || *current != folder)
             return;
         for (const NameChange& change : changes) {
+            const std::wstring path = JoinPath(watcher_.folder_, change.name);
             if (change.kind == NameChangeKind::Removed) {
-                // Gone, as a listing without it would find: the same name coming back is new.
-                watcher_.memory_.Forget(change.name);
-                watcher_.incomplete_.erase(change.name);
-            } else if (change.entry == EntryKind::File && HasBatExtension(change.name) &&
-                       watcher_.memory_.Added(change.name)) {
-                Consider(change.name);
+                // A browser's replacing rename or a sync client may report a name removed and
+                // added again for the same file: only a name that is gone is forgotten.
+                if (memory.Knows(change.name) && PathSize(path).kind == PathKind::Missing)
+                    memory.Forget(change.name);
+                continue;
             }
+            if (change.entry != EntryKind::File || !HasBatExtension(change.name))
+                continue;
+            const std::optional<EmulatorCopy> copy = SlotFromFileName(change.name);
+            // A file on its way looks at whatever bears its name when its time comes.
+            if (!copy || watcher_.files_.Has(change.name))
+                continue;
+            if (const std::optional<FileIdentity>* known = memory.Find(change.name)) {
+                // The same file reported again is not new; another file under the name is.
+                const std::optional<FileIdentity> now = ReadFileIdentity(path);
+                if (!now || !*known || (*known)->SameFileAs(*now))
+                    continue;
+            }
+            SetOut(change.name, *copy);
         }
     }
 
   private:
-    void Consider(const std::wstring& name) {
-        // A snapshot never hands a name on, so the watcher's first listing needs no dispatch.
-        if (settings_ && dispatch_)
-            watcher_.Consider(*settings_, name, *dispatch_);
+    void SetOut(const std::wstring& name, EmulatorCopy copy) {
+        // The watcher's first listing takes what lies in the folder as it is: nothing sets out.
+        if (!settings_ || !outcomes_)
+            return;
+        watcher_.memory_.Remember(name, std::nullopt);
+        DownloadsWatcher& watcher = watcher_;
+        const OutcomeHandler& outcomes = *outcomes_;
+        watcher_.files_.Arrive(name, copy, *settings_,
+                               [&](const FileEnd& end) { watcher.Ended(end, outcomes); });
     }
 
     DownloadsWatcher& watcher_;
     const Settings* settings_;
-    const DispatchFunction* dispatch_;
+    const OutcomeHandler* outcomes_;
     std::wstring name_;
 };
 
-DownloadsWatcher::DownloadsWatcher(std::wstring folder, FolderWatchSeams seams)
+DownloadsWatcher::DownloadsWatcher(std::wstring folder, WatcherSeams seams)
     : folder_(folder),
-      clock_(seams.clock),
-      watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams)) {
+      files_(seams.folder.clock, std::move(seams.start)),
+      watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams.folder)) {
     Pass snapshot(*this, nullptr, nullptr);
     watch_.Tick(snapshot);
 }
 
-void DownloadsWatcher::Tick(const Settings& settings, const DispatchFunction& dispatch) {
-    Pass pass(*this, &settings, &dispatch);
+void DownloadsWatcher::Tick(const Settings& settings, const OutcomeHandler& outcomes) {
+    Pass pass(*this, &settings, &outcomes);
     watch_.Tick(pass);
 }
 
-void DownloadsWatcher::TakeChanges(const Settings& settings, const DispatchFunction& dispatch) {
-    Pass pass(*this, &settings, &dispatch);
+void DownloadsWatcher::TakeChanges(const Settings& settings, const OutcomeHandler& outcomes) {
+    Pass pass(*this, &settings, &outcomes);
     watch_.TakeChanges(pass);
 }
 
-void DownloadsWatcher::CheckWaiting(const Settings& settings, const DispatchFunction& dispatch) {
-    if (incomplete_.empty())
-        return;
-    // Only while the path names the folder the names belong to; else the next tick sees to it.
-    const std::optional<FolderStamp> stamp = ReadFolderStamp(folder_);
-    const FolderIdentity* current = memory_.Current();
-    if (!stamp || !current || stamp->identity != *current)
-        return;
-    std::vector<std::wstring> names;
-    names.reserve(incomplete_.size());
-    for (const auto& [name, since] : incomplete_)
-        names.push_back(name);
-    for (const std::wstring& name : names) {
-        if (!incomplete_.contains(name))
-            continue;
-        if (PathSize(JoinPath(folder_, name)).kind != PathKind::File) {
-            incomplete_.erase(name);  // gone, or a folder now: as a listing would find it
-            memory_.Forget(name);
-            continue;
-        }
-        Consider(settings, name, dispatch);
-    }
+void DownloadsWatcher::Step(const Settings& settings, const OutcomeHandler& outcomes) {
+    files_.Step(settings, [&](const FileEnd& end) { Ended(end, outcomes); });
 }
 
-void DownloadsWatcher::Consider(const Settings& settings, const std::wstring& name,
-                                const DispatchFunction& dispatch) {
-    if (IsStillBeingWritten(folder_, name)) {
-        const Milliseconds now = clock_();
-        const auto found = incomplete_.find(name);
-        const Milliseconds since = found == incomplete_.end() ? now : found->second;
-        // Looked at again until it is complete; a file that never fills up is still handed on
-        // in the end, once.
-        if (now - since < kIncompleteWaitMs) {
-            incomplete_.insert_or_assign(name, since);
-            return;
-        }
-    }
-    HandOn(settings, name, dispatch);
-}
-
-void DownloadsWatcher::HandOn(const Settings& settings, const std::wstring& name,
-                              const DispatchFunction& dispatch) {
-    incomplete_.erase(name);
+void DownloadsWatcher::Ended(const FileEnd& end, const OutcomeHandler& outcomes) {
+    const std::wstring& name = end.outcome.fileName;
     // A launch that took the download away leaves nothing behind to remember: the lobby may
-    // send the same name for the next match at any moment.
-    if (dispatch(settings, name).DownloadGone())
+    // send the same name for the next match at any moment. A download that stays is never
+    // taken again while it is the same file.
+    if (end.stays) {
+        memory_.Remember(name, end.stays);
+    } else {
         memory_.Forget(name);
+    }
+    if (end.stage != FileStage::Forgotten && outcomes)
+        outcomes(end.outcome);
 }
 
 }  // namespace orvane

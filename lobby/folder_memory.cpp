@@ -42,11 +42,16 @@ void FolderMemory::BeginListing(const FolderIdentity& folder) {
     ++listing_;
 }
 
-bool FolderMemory::Listed(const std::wstring& name) {
+bool FolderMemory::Listed(const std::wstring& name, const FileIdentity& file) {
     KnownFolder& current = folders_.front();
-    const auto [found, added] = current.names.try_emplace(name, listing_);
+    const auto [found, added] =
+        current.names.try_emplace(name, KnownFolder::KnownName{listing_, file});
     if (!added) {
-        found->second = listing_;
+        found->second.listing = listing_;
+        // A file replaced between two looks is no new one for a listing, which compares names;
+        // what the name leads to now is what a later report is compared with.
+        if (!found->second.file || !found->second.file->SameFileAs(file))
+            found->second.file = file;
         return false;
     }
     return !current.snapshot;
@@ -56,23 +61,27 @@ void FolderMemory::EndListing(ListingEnd end) {
     if (end != ListingEnd::Complete || folders_.empty())
         return;  // the names a failed listing did not reach may still be there
     KnownFolder& current = folders_.front();
-    std::erase_if(current.names, [this](const auto& known) { return known.second != listing_; });
+    std::erase_if(current.names,
+                  [this](const auto& known) { return known.second.listing != listing_; });
     current.snapshot = false;
 }
 
-bool FolderMemory::Added(const std::wstring& name) {
-    // Reported as it came, so after the start of the watch: new, even while a snapshot waits
-    // for a complete listing.
-    return !folders_.empty() && folders_.front().names.try_emplace(name, listing_).second;
+const std::optional<FileIdentity>* FolderMemory::Find(const std::wstring& name) const {
+    if (folders_.empty())
+        return nullptr;
+    const auto& names = folders_.front().names;
+    const auto found = names.find(name);
+    return found == names.end() ? nullptr : &found->second.file;
+}
+
+void FolderMemory::Remember(const std::wstring& name, std::optional<FileIdentity> file) {
+    if (!folders_.empty())
+        folders_.front().names.insert_or_assign(name, KnownFolder::KnownName{listing_, file});
 }
 
 void FolderMemory::Forget(const std::wstring& name) {
     if (!folders_.empty())
         folders_.front().names.erase(name);
-}
-
-bool FolderMemory::Knows(const std::wstring& name) const {
-    return !folders_.empty() && folders_.front().names.contains(name);
 }
 
 const FolderIdentity* FolderMemory::Current() const {

@@ -1,14 +1,16 @@
 #pragma once
-// Which .bat names the watcher knows in each folder that stood at the downloads path, so
-// that a folder seen before holds nothing new that it held then, whichever folders stood
-// there meanwhile.
+// Which lobby file names the watcher knows in each folder that stood at the downloads path,
+// and which file each led to, so that a folder seen before holds nothing new that it held
+// then, whichever folders stood there meanwhile.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "runtime/file_identity.h"
 #include "runtime/folder_listing.h"
 #include "runtime/folder_stamp.h"
 
@@ -27,28 +29,35 @@ class FolderMemory {
 
     // A listing of the folder begins: it becomes the current folder.
     void BeginListing(const FolderIdentity& folder);
-    // A name the listing found; true when it is new (not known, and the listing is no
-    // snapshot). Known from now on either way.
-    [[nodiscard]] bool Listed(const std::wstring& name);
+    // A name the listing found, with what the listing tells of its file; true when it is new
+    // (not known, and the listing is no snapshot). Known from now on either way.
+    [[nodiscard]] bool Listed(const std::wstring& name, const FileIdentity& file);
     // A complete listing forgets the names it did not find and ends a snapshot; one that
     // failed forgets nothing, and a snapshot stays a snapshot until a listing completes.
     void EndListing(ListingEnd end);
 
-    // A name reported added to the current folder; true when it is new. Known from now on.
-    [[nodiscard]] bool Added(const std::wstring& name);
-    // A name reported removed, or whose file has gone otherwise: the same name is new again.
+    // What is known of a name in the current folder: nothing when it is not known, else the
+    // file it was last known to lead to (nothing of it while that is not known yet).
+    [[nodiscard]] const std::optional<FileIdentity>* Find(const std::wstring& name) const;
+    [[nodiscard]] bool Knows(const std::wstring& name) const { return Find(name) != nullptr; }
+    // Known from now on in the current folder, with its file when that is known.
+    void Remember(const std::wstring& name, std::optional<FileIdentity> file);
+    // Gone: the same name is new again.
     void Forget(const std::wstring& name);
 
-    [[nodiscard]] bool Knows(const std::wstring& name) const;
     // The current folder, once a listing began.
     [[nodiscard]] const FolderIdentity* Current() const;
 
   private:
     struct KnownFolder {
         FolderIdentity identity;
-        // Each known name with the number of the listing that found it last: at the end of a
-        // complete listing the names with an older number are the ones that left.
-        std::unordered_map<std::wstring, std::uint64_t> names;
+        struct KnownName {
+            // The number of the listing that found it last: at the end of a complete listing
+            // the names with an older number are the ones that left.
+            std::uint64_t listing = 0;
+            std::optional<FileIdentity> file;
+        };
+        std::unordered_map<std::wstring, KnownName> names;
         bool snapshot = false;  // what a listing finds is not new until one completes
     };
 

@@ -129,31 +129,39 @@ bool CopyFileTo(std::wstring_view source, std::wstring_view destination) {
     return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-bool RemoveFile(std::wstring_view path) {
-    if (path.empty())
-        return false;
-    const std::wstring file = LongPathForm(path);
-    return ::DeleteFileW(file.c_str()) != FALSE;
+FileAccess LastFileAccess() {
+    switch (::GetLastError()) {
+        case ERROR_SUCCESS:
+            return FileAccess::Done;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return FileAccess::Missing;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return FileAccess::Held;
+        case ERROR_ACCESS_DENIED:
+            return FileAccess::Denied;
+        default:
+            return FileAccess::Failed;
+    }
 }
 
-bool IsHeldByAnotherProgram(std::wstring_view path) {
+FileAccess RemoveFile(std::wstring_view path) {
     if (path.empty())
-        return false;
-    const std::wstring file = LongPathForm(path);
-    UniqueFile exclusive(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (exclusive)
-        return false;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_SHARING_VIOLATION)
-        return true;
-    if (error != ERROR_ACCESS_DENIED)
-        return false;
-    // Access is also denied for folders and read-only files, which nobody holds; for a plain
-    // file it means the file is still being written, scanned or deleted.
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        return FileAccess::Missing;
+    return ::DeleteFileW(LongPathForm(path).c_str()) ? FileAccess::Done : LastFileAccess();
+}
+
+OpenedFile OpenKeptAsItIs(std::wstring_view path) {
+    OpenedFile opened;
+    if (path.empty()) {
+        opened.access = FileAccess::Missing;
+        return opened;
+    }
+    opened.handle.reset(::CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    opened.access = opened.handle ? FileAccess::Done : LastFileAccess();
+    return opened;
 }
 
 }  // namespace orvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/unique_handles.h"
+
 namespace orvane {
 
 // The most characters a path can have, "\\?\" prefix included.
@@ -44,12 +46,29 @@ struct PathInfo {
 // copied.
 [[nodiscard]] bool CopyFileTo(std::wstring_view source, std::wstring_view destination);
 
-// True when the file was deleted.
-[[nodiscard]] bool RemoveFile(std::wstring_view path);
+// What an open or a delete came to, as far as the launcher tells the causes apart.
+enum class FileAccess {
+    Done,
+    Missing,  // no such file
+    Held,     // another program holds the file (a sharing or lock violation): try again
+    Denied,   // access denied: read-only, being deleted, or not the user's to touch
+    Failed,   // anything else
+};
 
-// True when the file exists but another program holds it open so that it cannot be
-// opened exclusively (a browser or a virus scanner still busy with a fresh download).
-bool IsHeldByAnotherProgram(std::wstring_view path);
+// The cause of the calling thread's last error, after an open or a delete.
+[[nodiscard]] FileAccess LastFileAccess();
+
+// Deletes the file.
+[[nodiscard]] FileAccess RemoveFile(std::wstring_view path);
+
+// Opens the file for reading while others may only read it: nothing writes, renames or
+// deletes it until the handle is closed. Held while another program writes it or holds it
+// for itself.
+struct OpenedFile {
+    UniqueFile handle;
+    FileAccess access = FileAccess::Failed;
+};
+[[nodiscard]] OpenedFile OpenKeptAsItIs(std::wstring_view path);
 
 // Whether the path holds a character that a folder search takes as a wildcard ("*", "?", and
 // "<", ">", '"', which no file name holds): a search for it would answer for whatever matches.

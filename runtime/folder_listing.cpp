@@ -22,7 +22,12 @@ std::optional<FolderListing> FolderListing::Open(std::wstring_view folder,
 
 FolderEntry FolderListing::Current() const {
     const bool folder = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {std::wstring_view(data_.cFileName), folder ? EntryKind::Folder : EntryKind::File};
+    const auto combine = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return {std::wstring_view(data_.cFileName), folder ? EntryKind::Folder : EntryKind::File,
+            combine(data_.nFileSizeHigh, data_.nFileSizeLow),
+            combine(data_.ftLastWriteTime.dwHighDateTime, data_.ftLastWriteTime.dwLowDateTime)};
 }
 
 void FolderListing::Advance() {

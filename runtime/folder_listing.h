@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -21,6 +22,8 @@ enum class EntryKind { File, Folder };
 struct FolderEntry {
     std::wstring_view name;  // the long name without folder part
     EntryKind kind;
+    std::uint64_t size = 0;         // of a file, in bytes
+    std::uint64_t lastWritten = 0;  // as a FILETIME counts it
 };
 
 class FolderListing {

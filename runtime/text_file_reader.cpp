@@ -23,13 +23,16 @@ bool EndsLine(char c) {
 TextFileReader::TextFileReader(UniqueFile file)
     : file_(std::move(file)), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
-std::optional<TextFileReader> TextFileReader::Open(const std::wstring& path) {
+std::optional<TextFileReader> TextFileReader::Open(const std::wstring& path, FileAccess* refused) {
     // Long paths are read too, as the other file services handle them.
     const std::wstring longPath = LongPathForm(path);
     UniqueFile file(::CreateFileW(longPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    if (!file) {
+        if (refused)
+            *refused = path.empty() ? FileAccess::Missing : LastFileAccess();
         return std::nullopt;
+    }
     return TextFileReader(std::move(file));
 }
 

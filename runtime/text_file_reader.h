@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "runtime/file_identity.h"
+#include "runtime/file_services.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
@@ -27,11 +29,16 @@ struct LinePiece {
 class TextFileReader {
   public:
     // Opens with share mode 0: fails while another program holds the file, and no other
-    // program can open it while the reader lives. Nothing when the file cannot be opened.
-    [[nodiscard]] static std::optional<TextFileReader> Open(const std::wstring& path);
+    // program can open it while the reader lives, so nothing writes it while it is read.
+    // Nothing when the file cannot be opened; then `refused` (when given) says why.
+    [[nodiscard]] static std::optional<TextFileReader> Open(const std::wstring& path,
+                                                            FileAccess* refused = nullptr);
 
     // The file's size in bytes.
     [[nodiscard]] std::uint64_t Size() const;
+
+    // Which file is being read.
+    [[nodiscard]] std::optional<FileIdentity> Identity() const { return IdentityOf(file_.get()); }
 
     // True when no byte is left to read.
     [[nodiscard]] bool AtEnd();

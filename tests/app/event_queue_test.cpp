@@ -17,7 +17,9 @@ std::vector<Event> PushAllThenTake(EventQueue& queue, const std::vector<Event>& 
     return taken;
 }
 
-TEST(EventQueue, CollapsesOnlyAnEventIdenticalToTheTail) {
+// While a box is open the timers fire on: each timer's event waits once, however often it
+// fired; any other event is dropped only as a repeat of the last one.
+TEST(EventQueue, KeepsOneWaitingEventPerTimerAndCollapsesOtherRepeatsAtTheTail) {
     const Event tick{EventKind::Timer, 1, 0, 0};
     const Event otherTimer{EventKind::Timer, 2, 0, 0};
     const Event otherWindow{EventKind::Timer, 1, 1, 0};
@@ -30,10 +32,10 @@ TEST(EventQueue, CollapsesOnlyAnEventIdenticalToTheTail) {
     };
     const Case cases[] = {
         {"ticks in a row", {tick, tick, tick}, {tick}},
-        {"tick, click, tick", {tick, click, tick}, {tick, click, tick}},
-        {"collapse at the tail only", {tick, click, tick, tick}, {tick, click, tick}},
-        {"another timer", {tick, otherTimer, tick}, {tick, otherTimer, tick}},
-        {"another window", {tick, otherWindow}, {tick, otherWindow}},
+        {"tick, click, tick", {tick, click, tick}, {tick, click}},
+        {"two timers firing on", {tick, otherTimer, tick, otherTimer, tick}, {tick, otherTimer}},
+        {"another window", {tick, otherWindow, tick}, {tick, otherWindow}},
+        {"click, tick, click", {click, tick, click}, {click, tick, click}},
         {"another detail", {click, focusNotice, click}, {click, focusNotice, click}},
         {"clicks in a row", {click, click}, {click}},
     };

@@ -375,10 +375,10 @@ TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterTenSeconds) {
     const ULONGLONG created = ::GetTickCount64();
     Download(L"host_empty.bat", "");
 
-    const auto box = MessageBox(static_cast<int>(kIncompleteWaitMs) + 2 * kTickMs);
+    const auto box = MessageBox(static_cast<int>(kLongestWaitMs) + 2 * kTickMs);
     ASSERT_TRUE(box.has_value());
     // Seen at once, it waits the whole time, looked at by name, before it goes as it is.
-    EXPECT_GE(::GetTickCount64() - created, kIncompleteWaitMs - 100);
+    EXPECT_GE(::GetTickCount64() - created, kLongestWaitMs - 100);
     EXPECT_EQ(box->text, L"Не удалось определить исполняемый файл в BAT.");
     PressOk(box->window);
 

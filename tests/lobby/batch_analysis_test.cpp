@@ -17,6 +17,18 @@
 namespace orvane {
 namespace {
 
+// What the file at the path names, read as the dispatch reads it.
+BatchFacts FactsOf(const std::wstring& path) {
+    std::optional<TextFileReader> reader = TextFileReader::Open(path);
+    return reader ? ReadBatchFacts(*reader) : BatchFacts{};
+}
+std::wstring ExecutableFromBatch(const std::wstring& path) {
+    return FactsOf(path).executable;
+}
+std::wstring RomFromBatch(const std::wstring& path) {
+    return FactsOf(path).rom;
+}
+
 using test::TempFolder;
 using test::WriteBytes;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/batch_analysis.h"
 #include "runtime/file_services.h"
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
@@ -17,17 +18,18 @@ namespace orvane {
 
 // Outcomes by name in a failure.
 void PrintTo(DispatchResult result, std::ostream* out) {
-    constexpr const char* kNames[] = {"Launched",         "LaunchedDownloadKept", "NotALobbyFile",
-                                      "NoExecutableLine", "ExecutableMissing",    "NoRomName",
-                                      "RomMissing",       "PathTooLongToStart",   "CopyFailed",
-                                      "StartRefused"};
+    constexpr const char* kNames[] = {
+        "Launched",     "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
+        "NoRomName",    "RomMissing",           "PathTooLongToStart", "CopyFailed",
+        "StartRefused", "HeldByAnotherProgram"};
     *out << kNames[static_cast<int>(result)];
 }
 
 void PrintTo(const DispatchOutcome& outcome, std::ostream* out) {
     PrintTo(outcome.result, out);
     *out << " " << testing::PrintToString(outcome.emulatorFolder) << " "
-         << testing::PrintToString(outcome.executable);
+         << testing::PrintToString(outcome.executable) << " "
+         << testing::PrintToString(outcome.fileName);
 }
 
 namespace {
@@ -66,14 +68,20 @@ class BatchDispatch : public testing::Test {
         settings_.CheckRom = 1;
     }
 
-    // Dispatches, timing it; no box is ever shown, so nothing needs to answer one.
-    DispatchOutcome Dispatch(const std::wstring& fileName) {
-        const ULONGLONG start = ::GetTickCount64();
-        DispatchOutcome outcome = DispatchBatchFile(settings_, fileName);
-        elapsedMs_ = ::GetTickCount64() - start;
-        return outcome;
+    // A lobby file's way without its waits: looked at as it is, and launched at once when it
+    // passes.
+    DispatchOutcome Dispatch(const std::wstring& fileName,
+                             const CopyStarter& start = StartCopyHidden) {
+        const FileLook look = LookAtLobbyFile(settings_, fileName, *SlotFromFileName(fileName),
+                                              Patience::JudgeAsItIs);
+        if (look.result != LookResult::Checked)
+            return look.outcome;
+        return LaunchLobbyFile(settings_, look, start).outcome;
     }
     DispatchResult DispatchedAs(const std::wstring& fileName) { return Dispatch(fileName).result; }
+    FileLook Look(const std::wstring& fileName) {
+        return LookAtLobbyFile(settings_, fileName, *SlotFromFileName(fileName), Patience::Wait);
+    }
 
     // The stand-in's record once the started batch file has run it: its command line and
     // its working folder.
@@ -97,7 +105,6 @@ class BatchDispatch : public testing::Test {
     const std::wstring downloads_ = root_ / L"Downloads\\";
     const std::wstring p1_ = root_ / L"mednafen_p1\\";
     const std::wstring p2_ = root_ / L"mednafen_p2\\";
-    ULONGLONG elapsedMs_ = 0;
 };
 
 TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
@@ -121,8 +128,7 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
 
         EXPECT_EQ(Dispatch(c.name),
                   (DispatchOutcome{DispatchResult::Launched, folder,
-                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe"}));
-        EXPECT_GE(elapsedMs_, 490u);  // the download is given time to settle first
+                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe", c.name}));
         EXPECT_FALSE(FileExists(downloads_ + c.name));
         EXPECT_EQ(ReadBytes(folder + c.name), c.text);
         EXPECT_FALSE(FileExists(other));
@@ -134,15 +140,6 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
             << record;
         EXPECT_NE(record.find(WorkingFolderLine(folder)), std::string::npos) << record;
     }
-}
-
-TEST_F(BatchDispatch, AFileWithoutARoleTokenIsLeftAloneSilently) {
-    WriteBytes(downloads_ + L"lobby.bat", kHostBatch);
-    EXPECT_EQ(Dispatch(L"lobby.bat"), DispatchOutcome{});
-    EXPECT_EQ(ReadBytes(downloads_ + L"lobby.bat"), kHostBatch);
-    EXPECT_FALSE(FileExists(p1_ + L"lobby.bat"));
-    EXPECT_FALSE(FileExists(p2_ + L"lobby.bat"));
-    EXPECT_LT(elapsedMs_, 490u);
 }
 
 // Every failed check ends with its own outcome, naming what it found; the download is kept
@@ -194,23 +191,94 @@ TEST_F(BatchDispatch, AFailedCheckEndsWithItsOutcomeAndKeepsTheDownload) {
         if (c.prepare)
             c.prepare(*this);
 
-        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable}));
+        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable, name}));
         EXPECT_EQ(ReadBytes(downloads_ + name), c.text);
         EXPECT_FALSE(FileExists(p1_ + name));
     }
 }
 
-TEST_F(BatchDispatch, ADownloadStillHeldByAnotherProgramHasNoExecutableLine) {
+// A download another program holds is looked at again, not judged: an open that failed says
+// nothing about what the file holds. One still being written (empty, or refused to this
+// program) waits too, unless it is to be judged as it is.
+TEST_F(BatchDispatch, AHeldOrUnfinishedDownloadIsNoVerdict) {
     const std::wstring name = L"host_held.bat";
-    WriteBytes(downloads_ + name, kHostBatch);
-    UniqueFile browser(::CreateFileW((downloads_ + name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(browser);
-    EXPECT_EQ(DispatchedAs(name), DispatchResult::NoExecutableLine);
-    browser.reset();
-    EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
+    const std::wstring path = downloads_ + name;
+    WriteBytes(path, kHostBatch);
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+    } holders[] = {
+        {"a scanner that lets others read", GENERIC_READ, FILE_SHARE_READ},
+        {"a browser still writing", GENERIC_READ | GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"a program that keeps it to itself", GENERIC_READ, 0},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        UniqueFile held(::CreateFileW(path.c_str(), holder.access, holder.share, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(Look(name).result, LookResult::Held);
+    }
+    EXPECT_EQ(Look(name).result, LookResult::Checked);
+    EXPECT_EQ(ReadBytes(path), kHostBatch);
     EXPECT_FALSE(FileExists(p1_ + name));
+
+    WriteBytes(path, "");
+    EXPECT_EQ(Look(name).result, LookResult::Incomplete);
+    EXPECT_EQ(Dispatch(name), (DispatchOutcome{DispatchResult::NoExecutableLine, p1_, L"", name}));
+    ::DeleteFileW(path.c_str());
+    EXPECT_EQ(Look(name).result, LookResult::Gone);
+}
+
+// Between its check and its launch a file may be taken away, held, replaced by another under
+// its name, or checked with settings that changed meanwhile: nothing is copied then.
+TEST_F(BatchDispatch, ALaunchCopiesOnlyTheFileThatWasCheckedWithTheSettingsAsTheyAre) {
+    const std::wstring name = L"host_settled.bat";
+    const std::wstring path = downloads_ + name;
+    const struct {
+        const char* name;
+        void (*meanwhile)(BatchDispatch& t, const std::wstring& path, UniqueFile& holder);
+        LaunchResult result;
+    } cases[] = {
+        {"gone",
+         [](BatchDispatch&, const std::wstring& file, UniqueFile&) { ::DeleteFileW(file.c_str()); },
+         LaunchResult::Gone},
+        {"held by another program",
+         [](BatchDispatch&, const std::wstring& file, UniqueFile& holder) {
+             holder.reset(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+         },
+         LaunchResult::Held},
+        {"another file under the name",
+         [](BatchDispatch&, const std::wstring& file, UniqueFile&) {
+             WriteBytes(file, "@echo off\r\nmednafen_p1.exe -connect games\\rom.cue other\r\n");
+         },
+         LaunchResult::Changed},
+        {"the ROM check turned off",
+         [](BatchDispatch& t, const std::wstring&, UniqueFile&) { t.settings_.CheckRom = 0; },
+         LaunchResult::Changed},
+        {"another emulator folder",
+         [](BatchDispatch& t, const std::wstring&, UniqueFile&) { t.settings_.P1Folder = t.p2_; },
+         LaunchResult::Changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        WriteBytes(path, kHostBatch);
+        const FileLook look = Look(name);
+        ASSERT_EQ(look.result, LookResult::Checked);
+        UniqueFile holder;
+        c.meanwhile(*this, path, holder);
+        const FileLaunch launch = LaunchLobbyFile(settings_, look, [](auto, auto) {
+            ADD_FAILURE() << "started";
+            return true;
+        });
+        EXPECT_EQ(launch.result, c.result);
+        EXPECT_FALSE(FileExists(p1_ + name));
+        EXPECT_FALSE(FileExists(p2_ + name));
+    }
 }
 
 TEST_F(BatchDispatch, WithRomCheckingOffTheRomIsNeitherReadNorRequired) {
@@ -241,7 +309,7 @@ TEST_F(BatchDispatch, AnOlderCopyInTheEmulatorFolderIsReplaced) {
     EXPECT_FALSE(WaitForRecord(p1_ + L"mednafen_p1.exe").empty());
 }
 
-TEST_F(BatchDispatch, ACopyThePlatformRefusesFailsAfterThePauseAndKeepsTheDownload) {
+TEST_F(BatchDispatch, ACopyThePlatformRefusesFailsAndKeepsTheDownload) {
     const struct {
         const char* name;
         // Blocks the target; the handle returned keeps it blocked during the dispatch.
@@ -266,7 +334,6 @@ TEST_F(BatchDispatch, ACopyThePlatformRefusesFailsAfterThePauseAndKeepsTheDownlo
         WriteBytes(downloads_ + name, kHostBatch);
         UniqueFile holder = c.block(target);
         EXPECT_EQ(DispatchedAs(name), DispatchResult::CopyFailed);
-        EXPECT_GE(elapsedMs_, 490u);  // refused after the pause, not before
         EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
         EXPECT_EQ(StandInRecord(p1_ + L"mednafen_p1.exe"), "");
         holder.reset();
@@ -316,10 +383,17 @@ TEST_F(BatchDispatch, CyrillicFolderAndFileNamesAreDispatched) {
 // same file for a new match. Copying a file onto itself must not end with deleting it, and
 // a download that another program keeps from being deleted still starts its match.
 TEST_F(BatchDispatch, ALaunchWhoseDownloadStaysSaysSo) {
-    {
-        SCOPED_TRACE("the downloads folder is the emulator folder");
+    // The same folder under other spellings: its short 8.3 name, another letter case.
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD shortLength = ::GetShortPathNameW(p1_.c_str(), shortName, MAX_PATH);
+    std::wstring upper = p1_;
+    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    for (const std::wstring& spelling :
+         {p1_, std::wstring(shortName, shortLength), upper, p1_ + L".\\"}) {
+        SCOPED_TRACE("the downloads folder is the emulator folder, spelt " + ToUtf8(spelling));
         const std::wstring name = L"host_here.bat";
-        settings_.DownloadsFolder = p1_;
+        ::DeleteFileW((p1_ + L"mednafen_p1.exe.record.txt").c_str());
+        settings_.DownloadsFolder = spelling;
         WriteBytes(p1_ + name, kHostBatch);
         EXPECT_EQ(DispatchedAs(name), DispatchResult::LaunchedDownloadKept);
         EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
@@ -350,8 +424,8 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
         const std::wstring name = L"host_start.bat";
         WriteBytes(downloads_ + name, kHostBatch);
         int calls = 0;
-        const DispatchOutcome outcome = DispatchBatchFileStartingWith(
-            settings_, name, [&](std::wstring_view copy, std::wstring_view folder) {
+        const DispatchOutcome outcome =
+            Dispatch(name, [&](std::wstring_view copy, std::wstring_view folder) {
                 ++calls;
                 EXPECT_EQ(copy, p1_ + name);
                 EXPECT_EQ(folder, p1_);
@@ -362,7 +436,7 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(outcome,
                   (DispatchOutcome{starts ? DispatchResult::Launched : DispatchResult::StartRefused,
-                                   p1_, L"mednafen_p1.exe"}));
+                                   p1_, L"mednafen_p1.exe", name}));
         if (starts) {
             EXPECT_FALSE(FileExists(downloads_ + name));
             EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
@@ -414,13 +488,12 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
             EXPECT_NE(WaitForRecord(LongPathForm(exe)).find("games\\rom.cue"), std::string::npos);
         } else {
             // Refused before the copy, which comes before any start.
-            const DispatchOutcome outcome =
-                DispatchBatchFileStartingWith(settings_, name, [](auto, auto) {
-                    ADD_FAILURE() << "copied and started";
-                    return false;
-                });
+            const DispatchOutcome outcome = Dispatch(name, [](auto, auto) {
+                ADD_FAILURE() << "copied and started";
+                return false;
+            });
             EXPECT_EQ(outcome,
-                      (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName}));
+                      (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName, name}));
             EXPECT_EQ(ReadBytes(downloads_ + name), text);
             EXPECT_FALSE(FileExists(copy));
         }

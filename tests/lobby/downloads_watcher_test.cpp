@@ -19,8 +19,10 @@
 namespace orvane::test {
 namespace {
 
+// A lobby file that passes its checks, and one that names no executable (told, it stays).
 constexpr std::string_view kLobbyFile =
-    "@echo off\r\nstart mednafen_p1.exe -connect games\\game.cue\r\n";
+    "@echo off\r\nmednafen_p1.exe -connect 127.0.0.1 games\\game.cue\r\n";
+constexpr std::string_view kBroken = "@echo off\r\necho no emulator here\r\n";
 
 using Names = std::vector<std::wstring>;
 
@@ -38,22 +40,28 @@ Names PlatformListing(const std::wstring& folder, const std::wstring& pattern) {
     return names;
 }
 
-// A downloads folder of its own and a watcher on it whose clock, listings, drive type and
-// reports the test steers; a tick records what it hands on instead of dispatching.
+// A downloads folder of its own, both emulator copies, and a watcher on the folder whose
+// clock, listings, drive type, reports and starts the test steers. What the tests compare is
+// which lobby files' ways ended in something the player hears of (a launch, or a message).
 class DownloadsWatcherTest : public ::testing::Test {
   protected:
     DownloadsWatcherTest() {
         MakeFolder(downloads_);
+        MakeFolder(p1_ + L"games\\");
+        WriteBytes(p1_ + L"mednafen_p1.exe", "MZ");
+        WriteBytes(p1_ + L"games\\game.cue", "FILE");
         settings_.DownloadsFolder = downloads_;
+        settings_.P1Folder = p1_;
+        settings_.P2Folder = p1_;
     }
 
     // Watches the folder from what it holds now, as the program does at its start.
     void Watch() {
         steering_ = std::make_shared<ChangeSteering>();
-        FolderWatchSeams seams;
-        seams.clock = [this] { return now_; };
-        seams.lister = [this](std::wstring_view folder, std::wstring_view pattern,
-                              const EntryVisitor& visit) {
+        WatcherSeams seams;
+        seams.folder.clock = [this] { return now_; };
+        seams.folder.lister = [this](std::wstring_view folder, std::wstring_view pattern,
+                                     const EntryVisitor& visit) {
             ++listings_;
             if (!reach_)
                 return ListFolder(folder, pattern, visit);
@@ -72,37 +80,52 @@ class DownloadsWatcherTest : public ::testing::Test {
             return stopped ? ListingEnd::Failed : end;
         };
         if (driveType_)
-            seams.driveType = [this](const wchar_t*) { return *driveType_; };
-        seams.changes = std::make_unique<SteeredChanges>(steering_);
+            seams.folder.driveType = [this](const wchar_t*) { return *driveType_; };
+        seams.folder.changes = std::make_unique<SteeredChanges>(steering_);
+        seams.start = [this](std::wstring_view copy, std::wstring_view) {
+            started_.emplace_back(copy);
+            return true;
+        };
         watcher_.reset();
         watcher_.emplace(downloads_, std::move(seams));
     }
 
-    DispatchFunction Recording(Names& dispatched, DispatchResult result) {
-        return [this, &dispatched, result](const Settings& settings, std::wstring_view name) {
-            EXPECT_EQ(&settings, &settings_);
-            dispatched.emplace_back(name);
-            if (result == DispatchResult::Launched)
-                Remove(name);
-            return DispatchOutcome{result, L"", L""};
-        };
+    OutcomeHandler Hearing(Names& heard) {
+        return [&heard](const DispatchOutcome& outcome) { heard.push_back(outcome.fileName); };
     }
-    // A tick whose dispatches end as the file's checks would fail: the file stays.
-    Names Tick() { return TickEndingAs(DispatchResult::NoExecutableLine); }
     // What the program's loop does between two ticks and at a tick: the changes the folder
-    // reported are taken, the timer's tick runs and the waiting files are looked at. Every
-    // dispatch ends with the result; a launch removes the download.
-    Names TickEndingAs(DispatchResult result) {
-        Names dispatched;
-        const DispatchFunction dispatch = Recording(dispatched, result);
-        TakeReported(dispatch);
-        watcher_->Tick(settings_, dispatch);
-        watcher_->CheckWaiting(settings_, dispatch);
-        return dispatched;
+    // reported are taken, the timer's tick runs, and the files on their way take their steps
+    // until each has settled. The names whose way ended in a launch or a message, in order.
+    Names Tick() {
+        Names heard;
+        TakeReported(heard);
+        watcher_->Tick(settings_, Hearing(heard));
+        Settle(heard);
+        return heard;
+    }
+    // The platform reports that it lost its reports, once what the test did has been read
+    // (when it did anything).
+    Names LoseReports() {
+        (void)::WaitForSingleObject(watcher_->ChangeEvent(), 300);
+        steering_->lose = 1;
+        return TakeChanges();
+    }
+    // Takes what the folder reported (or the test scripted) once.
+    Names TakeChanges() {
+        Names heard;
+        watcher_->TakeChanges(settings_, Hearing(heard));
+        Settle(heard);
+        return heard;
+    }
+    void Settle(Names& heard) {
+        for (int step = 0; step < 4; ++step) {
+            now_ += kLookAgainMs;
+            watcher_->Step(settings_, Hearing(heard));
+        }
     }
     // Hands the watcher every change the folder has reported so far: the records come a
     // moment after the change, and a marker file made now is reported after all of them.
-    void TakeReported(const DispatchFunction& dispatch) {
+    void TakeReported(Names& heard) {
         if (steering_->deaf || !watcher_->ChangeEvent() ||
             ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES)
             return;
@@ -115,20 +138,11 @@ class DownloadsWatcherTest : public ::testing::Test {
             if (::WaitForSingleObject(watcher_->ChangeEvent(), 50) != WAIT_OBJECT_0)
                 continue;
             lastBatch = ::GetTickCount64();
-            watcher_->TakeChanges(settings_, dispatch);
+            watcher_->TakeChanges(settings_, Hearing(heard));
             const Names& passed = steering_->passedOn;
             if (std::find(passed.begin(), passed.end(), marker) != passed.end())
                 return;
         }
-    }
-    // The platform reports that it lost its reports, once what the test did has been read
-    // (when it did anything).
-    Names LoseReports() {
-        (void)::WaitForSingleObject(watcher_->ChangeEvent(), 1000);
-        steering_->lose = 1;
-        Names dispatched;
-        watcher_->TakeChanges(settings_, Recording(dispatched, DispatchResult::NoExecutableLine));
-        return dispatched;
     }
 
     std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
@@ -142,12 +156,14 @@ class DownloadsWatcherTest : public ::testing::Test {
 
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"My Downloads\\";
+    const std::wstring p1_ = root_ / L"mednafen_p1\\";
     Settings settings_;
-    Milliseconds now_ = 1'000'000;  // the watch's clock
+    Milliseconds now_ = 1'000'000;  // the watcher's clock
     int listings_ = 0;
     std::optional<std::size_t> reach_;  // how far each listing gets; all the way when unset
     std::optional<UINT> driveType_;     // what the platform says of the folder's drive
     std::shared_ptr<ChangeSteering> steering_;
+    Names started_;
     std::optional<DownloadsWatcher> watcher_;
     int syncs_ = 0;
 };
@@ -167,41 +183,49 @@ TEST(HasBatExtension, TakesOnlyLongNamesEndingInBat) {
     }
 }
 
-TEST_F(DownloadsWatcherTest, FilesPresentAtTheStartAreNeverDispatchedAndNewOnesOnce) {
-    Download(L"x.bat");
+TEST_F(DownloadsWatcherTest, FilesPresentAtTheStartNeverGoAndNewOnesGoOnce) {
+    Download(L"host_old.bat");
+    Download(L"join_failed_before.bat", kBroken);
+    Watch();
+    EXPECT_EQ(Tick(), Names{});
+
+    Download(L"host_y.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"host_y.bat"});
+    // Told once, it stays, and is not taken again.
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(LoseReports(), Names{});
+    Download(L"join_z.bat");
+    EXPECT_EQ(Tick(), Names{L"join_z.bat"});
+    EXPECT_EQ(started_, Names{p1_ + L"join_z.bat"});
+    EXPECT_FALSE(FileExists(PathOf(L"join_z.bat")));
+}
+
+// A file without a role token is no lobby file: it is never opened, never remembered and
+// never heard of.
+TEST_F(DownloadsWatcherTest, NewLobbyFilesBetweenTwoTicksAllGoInTheOrderTheyCame) {
     Download(L"host_old.bat");
     Watch();
-    EXPECT_EQ(Tick(), Names{});
-
-    Download(L"host_y.bat");
-    EXPECT_EQ(Tick(), Names{L"host_y.bat"});
-    // Whatever its dispatch did, a file that stays is not handed on again.
-    EXPECT_EQ(Tick(), Names{});
-    EXPECT_EQ(Tick(), Names{});
-}
-
-TEST_F(DownloadsWatcherTest, NewFilesBetweenTwoTicksAllGoInTheOrderTheyCame) {
-    Download(L"old.bat");
-    Watch();
-    Download(L"join_b.bat");
-    Download(L"host_a.bat");
+    Download(L"join_b.bat", kBroken);
+    Download(L"lobby.bat", kBroken);
+    Download(L"host_a.bat", kBroken);
     Download(L"c.bat");
-    EXPECT_EQ(Tick(), (Names{L"join_b.bat", L"host_a.bat", L"c.bat"}));
+    EXPECT_EQ(Tick(), (Names{L"join_b.bat", L"host_a.bat"}));
+    EXPECT_TRUE(started_.empty());
 }
 
-// When the reports were lost, the folder is listed at once: every new file is handed on once,
-// in listing order. A flood of losses costs one listing per tick interval, not one each.
+// When the reports were lost, the folder is listed at once: every new file goes once, in
+// listing order. A flood of losses costs one listing per tick interval, not one each.
 TEST_F(DownloadsWatcherTest, LostReportsLeadToAListingAtOnceAndAFloodToOnePerTick) {
-    Download(L"old.bat");
+    Download(L"host_old.bat");
     Watch();
     ASSERT_EQ(listings_, 1);
-    Download(L"join_b.bat");
-    Download(L"host_a.bat");
+    Download(L"join_b.bat", kBroken);
+    Download(L"host_a.bat", kBroken);
     Download(L"readme.txt");
-    Download(L"c.bat");
+    Download(L"host_c.bat", kBroken);
     Names expected;
     for (const auto& name : PlatformListing(downloads_, L"*.bat")) {
-        if (name != L"old.bat")
+        if (name != L"host_old.bat")
             expected.push_back(name);
     }
     ASSERT_EQ(expected.size(), 3u);
@@ -209,15 +233,14 @@ TEST_F(DownloadsWatcherTest, LostReportsLeadToAListingAtOnceAndAFloodToOnePerTic
     EXPECT_EQ(listings_, 2);
 
     // Lost again within the tick interval: the tick lists.
-    now_ += kScanIntervalMs / 4;
-    Download(L"host_d.bat");
+    Download(L"host_d.bat", kBroken);
     EXPECT_EQ(LoseReports(), Names{});
     EXPECT_EQ(listings_, 2);
     EXPECT_EQ(Tick(), Names{L"host_d.bat"});
     EXPECT_EQ(listings_, 3);
 
     now_ += kScanIntervalMs;
-    Download(L"host_e.bat");
+    Download(L"host_e.bat", kBroken);
     EXPECT_EQ(LoseReports(), Names{L"host_e.bat"});
     EXPECT_EQ(listings_, 4);
     EXPECT_EQ(Tick(), Names{});
@@ -226,10 +249,10 @@ TEST_F(DownloadsWatcherTest, LostReportsLeadToAListingAtOnceAndAFloodToOnePerTic
 }
 
 TEST_F(DownloadsWatcherTest, FoldersAreSkipped) {
-    MakeFolder(PathOf(L"z.bat\\"));
-    Download(L"z.bat\\host.bat");
+    MakeFolder(PathOf(L"host_z.bat\\"));
+    Download(L"host_z.bat\\host.bat");
     Watch();
-    MakeFolder(PathOf(L"w.bat\\"));
+    MakeFolder(PathOf(L"host_w.bat\\"));
     EXPECT_EQ(Tick(), Names{});
     MakeFolder(PathOf(L"host_folder.bat\\"));
     EXPECT_EQ(LoseReports(), Names{});
@@ -243,7 +266,7 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
         const wchar_t* before;
         const wchar_t* after;
         bool listed;
-        Names dispatched;
+        Names heard;
     } cases[] = {
         {L"Host.bat", L"host.bat", false, {L"host.bat"}},
         {L"host.bat", L"HOST.BAT", false, {L"HOST.BAT"}},
@@ -255,11 +278,11 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.before) + L" -> " + c.after +
                                             (c.listed ? L", listed" : L"")));
-        Download(c.before);
+        Download(c.before, kBroken);
         Watch();
         Remove(c.before);
-        Download(c.after, "@echo off\r\nstart mednafen_p1.exe\r\n");
-        EXPECT_EQ(c.listed ? LoseReports() : Tick(), c.dispatched);
+        Download(c.after, "@echo off\r\necho another match\r\n");
+        EXPECT_EQ(c.listed ? LoseReports() : Tick(), c.heard);
         Remove(c.after);
     }
 }
@@ -269,57 +292,92 @@ TEST_F(DownloadsWatcherTest, NamesAreComparedCaseSensitively) {
 TEST_F(DownloadsWatcherTest, ANameIsNewAgainAtOnceWhenItsLaunchTookTheDownload) {
     Watch();
     Download(L"host.bat");
-    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
     // The next match under the same name, before any tick has seen the folder without it.
     Download(L"host.bat");
-    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"host.bat"});
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+    EXPECT_EQ(started_.size(), 2u);
 
-    for (const DispatchResult stays : {DispatchResult::LaunchedDownloadKept,
-                                       DispatchResult::RomMissing, DispatchResult::NotALobbyFile}) {
-        SCOPED_TRACE(static_cast<int>(stays));
-        Download(L"join.bat");
-        EXPECT_EQ(TickEndingAs(stays), Names{L"join.bat"});
-        EXPECT_EQ(LoseReports(), Names{});
-        Remove(L"join.bat");
-        EXPECT_EQ(Tick(), Names{});
-    }
+    Download(L"join.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"join.bat"});
+    EXPECT_EQ(LoseReports(), Names{});
+    Remove(L"join.bat");
+    EXPECT_EQ(Tick(), Names{});
+    Download(L"join.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"join.bat"});
+}
+
+// A browser's replacing rename, or a sync client, may report the same unchanged file as
+// removed and added again, in a later read than its arrival: it is not new. Another file
+// under the name is.
+TEST_F(DownloadsWatcherTest, TheSameFileReportedAgainIsNotNewAnotherUnderItsNameIs) {
+    Watch();
+    Download(L"host_x.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"host_x.bat"});
+    steering_->deaf = true;  // only the scripted reports from here on
+    const auto added = NameChange{NameChangeKind::Added, L"host_x.bat", EntryKind::File};
+    const auto removed = NameChange{NameChangeKind::Removed, L"host_x.bat", EntryKind::File};
+    steering_->scripted.push_back(FolderChanges{false, {added}});
+    steering_->scripted.push_back(FolderChanges{false, {removed, added}});
+    steering_->scripted.push_back(FolderChanges{false, {removed}});
+    steering_->scripted.push_back(FolderChanges{false, {added}});
+    for (int take = 0; take < 4; ++take)
+        EXPECT_EQ(TakeChanges(), Names{}) << take;
+
+    Download(L"host_x.bat", "@echo off\r\necho the next match, also broken\r\n");
+    steering_->scripted.push_back(FolderChanges{false, {removed, added}});
+    EXPECT_EQ(TakeChanges(), Names{L"host_x.bat"});
+    steering_->scripted.push_back(FolderChanges{false, {removed, added}});
+    EXPECT_EQ(TakeChanges(), Names{});
+
+    // A launch whose download stays is remembered with its file in the same way.
+    settings_.DownloadsFolder = p1_;
+    Watch();
+    steering_->deaf = true;
+    WriteBytes(p1_ + L"join_here.bat", kLobbyFile);
+    const auto here = NameChange{NameChangeKind::Added, L"join_here.bat", EntryKind::File};
+    steering_->scripted.push_back(FolderChanges{false, {here}});
+    EXPECT_EQ(TakeChanges(), Names{L"join_here.bat"});
+    steering_->scripted.push_back(FolderChanges{false, {here}});
+    EXPECT_EQ(TakeChanges(), Names{});
+    EXPECT_EQ(started_, Names{p1_ + L"join_here.bat"});
 }
 
 TEST_F(DownloadsWatcherTest, OnlyTheFilesThatLeftAreForgotten) {
-    for (const wchar_t* name : {L"a.bat", L"b.bat", L"c.bat", L"d.bat", L"e.bat"})
-        Download(name);
+    for (const wchar_t* name : {L"host_a.bat", L"host_b.bat", L"host_c.bat", L"host_d.bat"})
+        Download(name, kBroken);
     Watch();
-    Remove(L"b.bat");
-    Remove(L"d.bat");
-    Download(L"f.bat");
-    EXPECT_EQ(Tick(), Names{L"f.bat"});
+    Remove(L"host_b.bat");
+    Remove(L"host_d.bat");
+    Download(L"host_f.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"host_f.bat"});
     EXPECT_EQ(LoseReports(), Names{});
 
-    Download(L"d.bat");
-    EXPECT_EQ(Tick(), Names{L"d.bat"});
+    Download(L"host_d.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"host_d.bat"});
     EXPECT_EQ(Tick(), Names{});
 }
 
 // A folder that goes away for a while (a drive that drops out, a sync tool) and comes back
 // brings back nothing old: only what was put into it meanwhile is new.
 TEST_F(DownloadsWatcherTest, AFolderThatComesBackHoldsNothingOldThatIsNew) {
-    Download(L"host_1.bat");
-    Download(L"join_2.bat");
+    Download(L"host_1.bat", kBroken);
+    Download(L"join_2.bat", kBroken);
     Watch();
-    Download(L"host_failed.bat");
+    Download(L"host_failed.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_failed.bat"});
 
     const std::wstring moved = root_ / L"elsewhere\\";
     Move(downloads_, moved);
     EXPECT_EQ(Tick(), Names{});
-    WriteBytes(moved + L"host_meanwhile.bat", kLobbyFile);
+    WriteBytes(moved + L"host_meanwhile.bat", kBroken);
     ::DeleteFileW((moved + L"join_2.bat").c_str());
     EXPECT_EQ(Tick(), Names{});
 
     Move(moved, downloads_);
     EXPECT_EQ(Tick(), Names{L"host_meanwhile.bat"});
     EXPECT_EQ(Tick(), Names{});
-    WriteBytes(PathOf(L"join_2.bat"), kLobbyFile);
+    Download(L"join_2.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"join_2.bat"});
 
     // Watched while the path names no folder: a folder that comes later holds only new files.
@@ -327,28 +385,28 @@ TEST_F(DownloadsWatcherTest, AFolderThatComesBackHoldsNothingOldThatIsNew) {
     Watch();
     EXPECT_EQ(Tick(), Names{});
     Move(moved, downloads_);
-    Names dispatched = Tick();
-    std::sort(dispatched.begin(), dispatched.end());
-    EXPECT_EQ(dispatched,
+    Names heard = Tick();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard,
               (Names{L"host_1.bat", L"host_failed.bat", L"host_meanwhile.bat", L"join_2.bat"}));
 }
 
 // Another folder in the old one's place (deleted and made again, say by the browser's next
 // download) holds only new files, whatever their names.
 TEST_F(DownloadsWatcherTest, AnotherFolderInItsPlaceHoldsOnlyNewFiles) {
-    Download(L"host_1.bat");
+    Download(L"host_1.bat", kBroken);
     Watch();
     const std::wstring other = root_ / L"other\\";
     MakeFolder(other);
-    WriteBytes(other + L"host_1.bat", kLobbyFile);
-    WriteBytes(other + L"join_2.bat", kLobbyFile);
+    WriteBytes(other + L"host_1.bat", kBroken);
+    WriteBytes(other + L"join_2.bat", kBroken);
 
     Move(downloads_, root_ / L"old");
     EXPECT_EQ(Tick(), Names{});
     Move(other, downloads_);
-    Names dispatched = Tick();
-    std::sort(dispatched.begin(), dispatched.end());
-    EXPECT_EQ(dispatched, (Names{L"host_1.bat", L"join_2.bat"}));
+    Names heard = Tick();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (Names{L"host_1.bat", L"join_2.bat"}));
     EXPECT_EQ(Tick(), Names{});
 }
 
@@ -358,7 +416,7 @@ TEST_F(DownloadsWatcherTest, AnotherFolderInItsPlaceHoldsOnlyNewFiles) {
 TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
     Download(L"host_pre.bat");
     Watch();
-    Download(L"join_failed.bat");
+    Download(L"join_failed.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"join_failed.bat"});
     const std::wstring first = root_ / L"first\\";
     Move(downloads_, first);
@@ -369,7 +427,7 @@ TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
     const auto standIn = [&](int i) {
         const std::wstring name = L"host_other_" + std::to_wstring(i) + L".bat";
         MakeFolder(downloads_);
-        Download(name);
+        Download(name, kBroken);
         EXPECT_EQ(Tick(), Names{name});
         others.push_back(root_ / (L"other_" + std::to_wstring(i) + L"\\"));
         Move(downloads_, others.back());  // kept, so that each is another folder
@@ -378,7 +436,7 @@ TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
     standIn(0);
     Move(first, downloads_);
     EXPECT_EQ(Tick(), Names{});
-    Download(L"host_new.bat");
+    Download(L"host_new.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_new.bat"});
 
     // Four others: the first folder's names are dropped. Back, it is taken as it is, with the
@@ -389,21 +447,22 @@ TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
     WriteBytes(first + L"host_while_away.bat", kLobbyFile);
     Move(first, downloads_);
     EXPECT_EQ(Tick(), Names{});
-    Download(L"join_after.bat");
+    Download(L"join_after.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"join_after.bat"});
 
     // The last of them is still known by its names: only what came meanwhile is new.
     Move(downloads_, first);
-    WriteBytes(others.back() + L"join_while_away.bat", kLobbyFile);
+    WriteBytes(others.back() + L"join_while_away.bat", kBroken);
     Move(others.back(), downloads_);
     EXPECT_EQ(Tick(), Names{L"join_while_away.bat"});
+    EXPECT_TRUE(started_.empty());
 }
 
 // A listing that fails or stops part-way forgets nothing: names it did not reach are still
 // known. The watcher's first listing, which takes what lies in the folder as it is, stays so
 // until a listing completes: none of those files ever starts.
 TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNothingAndASnapshotStaysOne) {
-    for (const wchar_t* name : {L"a.bat", L"host_b.bat", L"host_c.bat", L"join_d.bat"})
+    for (const wchar_t* name : {L"host_a.bat", L"host_b.bat", L"host_c.bat", L"join_d.bat"})
         Download(name);
     reach_ = 1;
     Watch();
@@ -412,29 +471,29 @@ TEST_F(DownloadsWatcherTest, AListingThatStopsPartWayForgetsNothingAndASnapshotS
     reach_ = 3;
     EXPECT_EQ(Tick(), Names{});
     // A file reported as it comes is new, even while the listings fall short.
-    Download(L"host_reported.bat");
+    Download(L"host_reported.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_reported.bat"});
     reach_.reset();
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(listings_, 5);
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(listings_, 5);
+    EXPECT_TRUE(started_.empty());
 
-    // After lost reports, listings that stop short forget no known name either; a new file is
-    // handed on once, by whichever listing reaches it first.
-    Download(L"host_new.bat");
+    // After lost reports, listings that stop short forget no known name either; a new file
+    // goes once, by whichever listing reaches it first.
+    Download(L"host_new.bat", kBroken);
     Remove(L"host_c.bat");
     const std::size_t files = PlatformListing(downloads_, L"*.bat").size();
-    Names dispatched;
     reach_ = 0;
-    dispatched = LoseReports();
+    Names heard = LoseReports();
     for (std::size_t reach = 1; reach <= files; ++reach) {
         reach_ = reach;
         for (const std::wstring& name : Tick())
-            dispatched.push_back(name);
+            heard.push_back(name);
     }
-    EXPECT_EQ(dispatched, Names{L"host_new.bat"});
-    Download(L"host_c.bat");
+    EXPECT_EQ(heard, Names{L"host_new.bat"});
+    Download(L"host_c.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_c.bat"});
 }
 
@@ -444,19 +503,20 @@ TEST_F(DownloadsWatcherTest, LongNamesThatOnlyTheirShortNameMatchesAreNeverTaken
     Watch();
     EXPECT_EQ(Tick(), Names{});
     Download(L"join.batch");
-    Download(L"join.bat");
+    Download(L"join.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"join.bat"});
     EXPECT_EQ(LoseReports(), Names{});
 }
 
 // The names reported are handled as a listing would handle them.
-TEST_F(DownloadsWatcherTest, OnlyReportedFilesWithALongNameEndingInBatAreTaken) {
-    Download(L"known.bat");
+TEST_F(DownloadsWatcherTest, OnlyReportedLobbyFilesWithALongNameEndingInBatAreTaken) {
+    Download(L"host_known.bat", kBroken);
     Watch();
     steering_->deaf = true;  // the platform's own reports of these are left out
-    Download(L"host.batch");
+    Download(L"host.batch", kBroken);
     MakeFolder(PathOf(L"host_folder.bat\\"));
-    Download(L"host_new.bat");
+    Download(L"host_new.bat", kBroken);
+    Download(L"lobby.bat", kBroken);
     const auto added = [](const wchar_t* name, EntryKind entry = EntryKind::File) {
         return NameChange{NameChangeKind::Added, name, entry};
     };
@@ -466,173 +526,110 @@ TEST_F(DownloadsWatcherTest, OnlyReportedFilesWithALongNameEndingInBatAreTaken) 
     steering_->scripted.push_back(
         FolderChanges{false,
                       {added(L"host.batch"), added(L"host_folder.bat", EntryKind::Folder),
-                       added(L"known.bat"), added(L"host_new.bat")}});
+                       added(L"host_known.bat"), added(L"lobby.bat"), added(L"host_new.bat")}});
+    EXPECT_EQ(TakeChanges(), Names{L"host_new.bat"});
     // A name that went is forgotten, whether or not it was known: back, it is new.
+    Remove(L"host_known.bat");
     steering_->scripted.push_back(
-        FolderChanges{false, {removed(L"known.bat"), removed(L"never.bat"), added(L"known.bat")}});
-    Names dispatched;
-    const DispatchFunction dispatch = Recording(dispatched, DispatchResult::RomMissing);
-    watcher_->TakeChanges(settings_, dispatch);
-    EXPECT_EQ(dispatched, Names{L"host_new.bat"});
-    watcher_->TakeChanges(settings_, dispatch);
-    EXPECT_EQ(dispatched, (Names{L"host_new.bat", L"known.bat"}));
+        FolderChanges{false, {removed(L"host_known.bat"), removed(L"host_never.bat")}});
+    EXPECT_EQ(TakeChanges(), Names{});
+    Download(L"host_known.bat", kBroken);
+    steering_->scripted.push_back(FolderChanges{false, {added(L"host_known.bat")}});
+    EXPECT_EQ(TakeChanges(), Names{L"host_known.bat"});
 }
 
 // While the folder reports its names, no tick lists it: not for a new file, nor for one that
 // waits to be complete, nor to let go of the folder and read it afresh.
 TEST_F(DownloadsWatcherTest, ReportedNamesCostNoListing) {
-    Download(L"old.bat");
+    Download(L"host_old.bat");
     Watch();
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_EQ(Tick(), Names{});
-    Download(L"new.bat");
-    EXPECT_EQ(Tick(), Names{L"new.bat"});
+    Download(L"host_new.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"host_new.bat"});
 
     // Two quiet ticks: the watch reads afresh, without a gap.
     const int starts = steering_->starts;
     Names none;
-    watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
-    watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
+    watcher_->Tick(settings_, Hearing(none));
+    watcher_->Tick(settings_, Hearing(none));
     EXPECT_EQ(none, Names{});
     EXPECT_GT(steering_->starts, starts);
-    Download(L"late.bat", "");
+    Download(L"host_late.bat", "");
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(Tick(), Names{});
-    Download(L"late.bat");
-    EXPECT_EQ(Tick(), Names{L"late.bat"});
+    Download(L"host_late.bat");
+    EXPECT_EQ(Tick(), Names{L"host_late.bat"});
     EXPECT_EQ(listings_, 1);
 }
 
 // Some virtual, cloud or filter drives report no change at all: a folder whose names changed
 // since the last tick without a word is listed, so a new file there starts within one tick.
 TEST_F(DownloadsWatcherTest, AFolderThatChangesWithoutAReportIsListedAtTheNextTick) {
-    Download(L"old.bat");
+    Download(L"host_old.bat");
     Watch();
     steering_->deaf = true;
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(listings_, 1);
-    Download(L"host_a.bat");
+    Download(L"host_a.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_a.bat"});
     EXPECT_EQ(listings_, 2);
     EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(listings_, 2);  // quiet: nothing to list
     Download(L"join_b.bat");
-    EXPECT_EQ(TickEndingAs(DispatchResult::Launched), Names{L"join_b.bat"});
+    EXPECT_EQ(Tick(), Names{L"join_b.bat"});
     EXPECT_EQ(Tick(), Names{});  // its download went without a word: listed, nothing new
     EXPECT_EQ(listings_, 4);
+    EXPECT_EQ(started_, Names{p1_ + L"join_b.bat"});
 }
 
 // Reports from a network share depend on its server: such a folder is listed at every tick.
 TEST_F(DownloadsWatcherTest, AFolderOnANetworkDriveIsListedEveryTick) {
     driveType_ = DRIVE_REMOTE;
-    Download(L"old.bat");
+    Download(L"host_old.bat");
     Watch();
     EXPECT_EQ(watcher_->ChangeEvent(), nullptr);
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_EQ(Tick(), Names{});
     EXPECT_EQ(listings_, 4);
-    Download(L"host_a.bat");
+    Download(L"host_a.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_a.bat"});
     EXPECT_EQ(listings_, 5);
-}
-
-TEST_F(DownloadsWatcherTest, AFileThatStaysEmptyIsDispatchedOnceAtTheLimit) {
-    Watch();
-    Download(L"host.bat", "");
-    const Milliseconds since = now_;
-    for (const Milliseconds waited : {0ull, 250ull, 5000ull, kIncompleteWaitMs - 1}) {
-        now_ = since + waited;
-        EXPECT_EQ(Tick(), Names{}) << waited << " ms";
-        EXPECT_TRUE(watcher_->HasWaiting());
-    }
-    now_ = since + kIncompleteWaitMs;
-    EXPECT_EQ(Tick(), Names{L"host.bat"});
-    EXPECT_FALSE(watcher_->HasWaiting());
-    EXPECT_EQ(Tick(), Names{});
-}
-
-TEST_F(DownloadsWatcherTest, AnEmptyFileFilledLaterIsDispatchedOnceWhenComplete) {
-    Watch();
-    // Written the way one browser does it: an empty file under the final name first,
-    // then the finished download moved over it.
-    Download(L"join.bat", "");
-    Download(L"ready.bat");
-    EXPECT_EQ(Tick(), Names{L"ready.bat"});
-    EXPECT_EQ(Tick(), Names{});
-    Download(L"join.bat.part");
-    ASSERT_TRUE(::MoveFileExW(PathOf(L"join.bat.part").c_str(), PathOf(L"join.bat").c_str(),
-                              MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(Tick(), Names{L"join.bat"});
-    EXPECT_FALSE(watcher_->HasWaiting());
-    EXPECT_EQ(Tick(), Names{});
-}
-
-TEST_F(DownloadsWatcherTest, AFileHeldOpenByAnotherProgramWaitsUntilReleased) {
-    Watch();
-    Download(L"host.bat");
-    {
-        // As a virus scanner does with a fresh download: open it with no sharing.
-        UniqueFile held(::CreateFileW(PathOf(L"host.bat").c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(held);
-        EXPECT_EQ(Tick(), Names{});
-        now_ += 2000;
-        EXPECT_EQ(Tick(), Names{});
-        EXPECT_TRUE(watcher_->HasWaiting());
-    }
-    EXPECT_EQ(Tick(), Names{L"host.bat"});
-    EXPECT_EQ(Tick(), Names{});
-}
-
-TEST_F(DownloadsWatcherTest, AFileThatLeavesAndComesBackWaitsAfresh) {
-    Watch();
-    Download(L"host.bat", "");
-    EXPECT_EQ(Tick(), Names{});
-    now_ += 6000;
-    EXPECT_EQ(Tick(), Names{});
-    Remove(L"host.bat");
-    EXPECT_EQ(Tick(), Names{});
-    EXPECT_FALSE(watcher_->HasWaiting());
-
-    // Empty again: it waits the whole time, not what was left of it.
-    Download(L"host.bat", "");
-    EXPECT_EQ(Tick(), Names{});
-    now_ += kIncompleteWaitMs - 1;
-    EXPECT_EQ(Tick(), Names{});
-    now_ += 1;
-    EXPECT_EQ(Tick(), Names{L"host.bat"});
 }
 
 // Under Wine a folder deleted while the launcher reads it lives on, empty, until it is let
 // go of; the launcher lets go once the folder has been quiet for a tick.
 TEST_F(DownloadsWatcherTest, ADeletedFolderIsLetGoOfAndAnotherInItsPlaceIsRead) {
-    Download(L"host_old.bat");
+    Download(L"host_old.bat", kBroken);
     Download(L"readme.txt");
     Watch();
     RemoveTree(downloads_);
     Names none;
     for (int tick = 0;
          tick < 3 && ::GetFileAttributesW(downloads_.c_str()) != INVALID_FILE_ATTRIBUTES; ++tick)
-        watcher_->Tick(settings_, Recording(none, DispatchResult::NoExecutableLine));
+        watcher_->Tick(settings_, Hearing(none));
     EXPECT_EQ(none, Names{});
     EXPECT_EQ(::GetFileAttributesW(downloads_.c_str()), INVALID_FILE_ATTRIBUTES);
 
     MakeFolder(downloads_);
-    Download(L"host_old.bat");
+    Download(L"host_old.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"host_old.bat"});
-    Download(L"join_new.bat");
+    Download(L"join_new.bat", kBroken);
     EXPECT_EQ(Tick(), Names{L"join_new.bat"});
 }
 
-// Chosen again as the downloads folder: what lies there now is old, filled or not.
-TEST_F(DownloadsWatcherTest, ANewWatchForgetsFilesThatWereWaiting) {
+// Chosen again as the downloads folder: what lies there now is old, finished or not, and a
+// file that was on its way is not taken further.
+TEST_F(DownloadsWatcherTest, ANewWatchTakesWhatLiesThereAsItIs) {
     Watch();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(watcher_->NextDue());
     Watch();
-    EXPECT_FALSE(watcher_->HasWaiting());
+    EXPECT_FALSE(watcher_->NextDue());
     Download(L"host.bat");
     EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(started_.empty());
 }
 
 }  // namespace

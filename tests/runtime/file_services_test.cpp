@@ -208,35 +208,71 @@ TEST(CopyFileTo, ReplacesAnExistingFile) {
     EXPECT_FALSE(CopyFileTo(folder / L"source.bat", L""));
 }
 
-TEST(RemoveFile, DeletesOnlyAnExistingFile) {
+// A delete says why it failed: a file another program holds (as a virus scanner holds a
+// fresh download) is worth trying again; a missing one is gone already.
+TEST(RemoveFile, DeletesAnExistingFileAndSaysWhyNotOtherwise) {
     TempFolder folder;
     WriteBytes(folder / L"gone.bat", "x");
-    EXPECT_TRUE(RemoveFile(folder / L"gone.bat"));
+    EXPECT_EQ(RemoveFile(folder / L"gone.bat"), FileAccess::Done);
     EXPECT_FALSE(test::FileExists(folder / L"gone.bat"));
-    EXPECT_FALSE(RemoveFile(folder / L"gone.bat"));
-    EXPECT_FALSE(RemoveFile(L""));
+    EXPECT_EQ(RemoveFile(folder / L"gone.bat"), FileAccess::Missing);
+    EXPECT_EQ(RemoveFile(folder / L"no such folder\\gone.bat"), FileAccess::Missing);
+    EXPECT_EQ(RemoveFile(L""), FileAccess::Missing);
+
+    const std::wstring scanned = folder / L"scanned.bat";
+    WriteBytes(scanned, "x");
+    {
+        UniqueFile scanner(::CreateFileW(scanned.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(scanner);
+        EXPECT_EQ(RemoveFile(scanned), FileAccess::Held);
+    }
+    EXPECT_EQ(RemoveFile(scanned), FileAccess::Done);
+
+    const std::wstring readOnly = folder / L"readonly.bat";
+    WriteBytes(readOnly, "x");
+    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(RemoveFile(readOnly), FileAccess::Denied);
+    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(IsHeldByAnotherProgram, IsTrueOnlyWhileTheFileIsHeldOpen) {
+// Open for a copy, the file can still be read by others, but nobody writes, renames or
+// deletes it; it is held while another program writes it or keeps it to itself.
+TEST(OpenKeptAsItIs, KeepsTheFileAsItIsAndIsHeldWhileAnotherProgramHasItsWay) {
     TempFolder folder;
     const std::wstring path = folder / L"download.bat";
     WriteBytes(path, "echo");
-    EXPECT_FALSE(IsHeldByAnotherProgram(path));
     {
-        // As a browser or a scanner holds it: shared for reading only.
-        UniqueFile held(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        OpenedFile kept = OpenKeptAsItIs(path);
+        ASSERT_EQ(kept.access, FileAccess::Done);
+        ASSERT_TRUE(kept.handle);
+        EXPECT_EQ(test::ReadBytes(path), "echo");
+        EXPECT_FALSE(::DeleteFileW(path.c_str()));
+        EXPECT_FALSE(::MoveFileW(path.c_str(), (folder / L"moved.bat").c_str()));
+        EXPECT_FALSE(UniqueFile(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        EXPECT_TRUE(CopyFileTo(path, folder / L"copy.bat"));
+    }
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        FileAccess kept;
+    } holders[] = {
+        {"a reader that lets others read", GENERIC_READ, FILE_SHARE_READ, FileAccess::Done},
+        {"a reader that keeps it to itself", GENERIC_READ, 0, FileAccess::Held},
+        {"a writer", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FileAccess::Held},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        UniqueFile held(::CreateFileW(path.c_str(), holder.access, holder.share, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
-        EXPECT_TRUE(IsHeldByAnotherProgram(path));
+        EXPECT_EQ(OpenKeptAsItIs(path).access, holder.kept);
     }
-    EXPECT_FALSE(IsHeldByAnotherProgram(path));
-
-    WriteBytes(folder / L"readonly.bat", "echo");
-    ::SetFileAttributesW((folder / L"readonly.bat").c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_FALSE(IsHeldByAnotherProgram(folder / L"readonly.bat"));
-    EXPECT_FALSE(IsHeldByAnotherProgram(folder / L"missing.bat"));
-    EXPECT_FALSE(IsHeldByAnotherProgram(folder.Path()));
-    EXPECT_FALSE(IsHeldByAnotherProgram(L""));
+    EXPECT_EQ(OpenKeptAsItIs(folder / L"missing.bat").access, FileAccess::Missing);
+    EXPECT_EQ(OpenKeptAsItIs(L"").access, FileAccess::Missing);
 }
 
 }  // namespace
