@@ -23,6 +23,9 @@ FindFirstFileW/FindNextFileW listing of "*.bat") run one after the other under W
               arrival waits for the previous one's download to be gone and two more ticks.
   stall       the window probe runs while STALL_LAUNCHES matches launch, one after the
               other; the longest answer is the window's longest stall while a match launches.
+  together    a host file and a join file renamed into the folder one right after the other,
+              PAIRS times: the time from the first rename until both emulators run (the later
+              of the two starts).
 
 The bare lister lists at every tick, so its idle tick is also its tick with a new file; it
 runs before and after the launcher, and its figure is the mean of the two.
@@ -48,7 +51,11 @@ ARRIVAL_SIZES = [int(s) for s in os.environ.get("BENCH_ARRIVAL_SIZES", "1000,200
 ARRIVALS = int(os.environ.get("BENCH_ARRIVALS", "20"))
 STALL_LAUNCHES = 3
 LAUNCH_TIMEOUT_SECONDS = 30
-LOBBY_FILE = b"@echo off\r\nmednafen_p1.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n"
+PAIRS = int(os.environ.get("BENCH_PAIRS", "10"))
+LOBBY_FILES = {
+    copy: f"@echo off\r\n{copy}.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n".encode()
+    for copy in ("mednafen_p1", "mednafen_p2")
+}
 # 100-ns units from 1601-01-01 (a FILETIME) to the Unix epoch.
 FILETIME_UNIX_EPOCH = 116444736000000000
 LAUNCHER_TITLE = "Orvane PvP Launcher"
@@ -171,15 +178,17 @@ def wait_for(condition, what):
 
 class Arrivals:
     """Lobby files moved into the downloads folder in one rename, each starting the stand-in
-    emulator in the program's mednafen_p1 folder."""
+    emulator in the program's mednafen_p1 or mednafen_p2 folder."""
 
     def __init__(self, tools, program_folder, folder):
-        copy = os.path.join(program_folder, "mednafen_p1")
-        os.makedirs(os.path.join(copy, "games"))
-        shutil.copy(tools["stand_in"], os.path.join(copy, "mednafen_p1.exe"))
-        with open(os.path.join(copy, "games", "demo.cue"), "wb") as f:
-            f.write(b'FILE "demo.bin" BINARY\r\n')
-        self.times_path = os.path.join(copy, "mednafen_p1.exe.times.txt")
+        self.times_paths = {}
+        for copy in LOBBY_FILES:
+            copy_folder = os.path.join(program_folder, copy)
+            os.makedirs(os.path.join(copy_folder, "games"))
+            shutil.copy(tools["stand_in"], os.path.join(copy_folder, f"{copy}.exe"))
+            with open(os.path.join(copy_folder, "games", "demo.cue"), "wb") as f:
+                f.write(b'FILE "demo.bin" BINARY\r\n')
+            self.times_paths[copy] = os.path.join(copy_folder, f"{copy}.exe.times.txt")
         # Beside the folder, on the same volume, so that the move is one rename.
         self.staging = os.path.join(tools["work"], "staging")
         shutil.rmtree(self.staging, ignore_errors=True)
@@ -188,28 +197,36 @@ class Arrivals:
         self.count = 0
         self.random = random.Random(int(os.environ.get("BENCH_SEED", "17")))
 
-    def starts(self):
+    def starts(self, copy):
         try:
-            with open(self.times_path) as f:
+            with open(self.times_paths[copy]) as f:
                 return [int(line) for line in f.read().split()]
         except FileNotFoundError:
             return []
 
-    def arrive(self):
-        """One lobby file in, its emulator started and its download gone: the time from the
-        rename to the emulator's first instruction, in ms."""
-        name = f"host_arrival_{self.count:03d}.bat"
+    def arrive(self, copies=("mednafen_p1",)):
+        """One lobby file per emulator copy in, one rename right after the other, each
+        emulator started and each download gone: the time from the first rename to the last
+        emulator's first instruction, in ms."""
+        names = {}
+        for copy in copies:
+            role = "host" if copy == "mednafen_p1" else "join"
+            names[copy] = f"{role}_arrival_{self.count:03d}.bat"
+            with open(os.path.join(self.staging, names[copy]), "wb") as f:
+                f.write(LOBBY_FILES[copy])
         self.count += 1
-        staged = os.path.join(self.staging, name)
-        with open(staged, "wb") as f:
-            f.write(LOBBY_FILE)
-        before = len(self.starts())
+        before = {copy: len(self.starts(copy)) for copy in copies}
         arrived_ns = time.time_ns()
-        os.rename(staged, os.path.join(self.folder, name))
-        wait_for(lambda: len(self.starts()) > before, f"the start of {name}")
-        started_ns = (self.starts()[before] - FILETIME_UNIX_EPOCH) * 100
-        wait_for(lambda: not os.path.exists(os.path.join(self.folder, name)),
-                 f"the removal of {name}")
+        for copy in copies:
+            os.rename(os.path.join(self.staging, names[copy]),
+                      os.path.join(self.folder, names[copy]))
+        started_ns = 0
+        for copy in copies:
+            wait_for(lambda: len(self.starts(copy)) > before[copy], f"the start of {names[copy]}")
+            started_ns = max(started_ns,
+                             (self.starts(copy)[before[copy]] - FILETIME_UNIX_EPOCH) * 100)
+            wait_for(lambda: not os.path.exists(os.path.join(self.folder, names[copy])),
+                     f"the removal of {names[copy]}")
         return (started_ns - arrived_ns) / 1e6
 
     def quiet(self, random_phase):
@@ -231,6 +248,12 @@ def measure_arrivals(tools, arrivals, size):
         arrivals.quiet(True)
     print(f"{size} files: arrival to emulator " + ", ".join(f"{ms:.0f}" for ms in latencies) +
           " ms", file=sys.stderr, flush=True)
+    together = []
+    for _ in range(PAIRS):
+        together.append(arrivals.arrive(tuple(LOBBY_FILES)))
+        arrivals.quiet(True)
+    print(f"{size} files: host and join together, both running " +
+          ", ".join(f"{ms:.0f}" for ms in together) + " ms", file=sys.stderr, flush=True)
     # The window's answers while matches launch: the probe runs over all of them.
     duration = STALL_LAUNCHES * (4 * TICK_SECONDS) + TICK_SECONDS
     probe_run = subprocess.Popen(
@@ -248,7 +271,8 @@ def measure_arrivals(tools, arrivals, size):
     if "max_ms" not in fields:
         sys.exit(f"window probe failed during launches: {err.strip()}")
     return {"median": statistics.median(latencies), "p95": nearest_rank(latencies, 0.95),
-            "max": max(latencies), "min": min(latencies), "stall": float(fields["max_ms"])}
+            "max": max(latencies), "min": min(latencies), "stall": float(fields["max_ms"]),
+            "together": statistics.median(together), "together_max": max(together)}
 
 
 def measure_launcher(tools, folder, size):
@@ -357,14 +381,17 @@ def print_table(rows):
     if timed:
         print(f"From a lobby file's arrival (one rename into the folder, at a random moment) to "
               f"the stand-in emulator's first instruction, over {ARRIVALS} arrivals; the "
-              f"window's longest answer while {STALL_LAUNCHES} matches launch (ms):")
+              f"window's longest answer while {STALL_LAUNCHES} matches launch; a host and a "
+              f"join file renamed in together until both emulators run, {PAIRS} times (ms):")
         print()
         print("| files | arrival → emulator: median | p95 | max | min "
-              "| window's longest stall while a match launches |")
-        print("|---:|---:|---:|---:|---:|---:|")
+              "| window's longest stall while a match launches "
+              "| host and join together: median / max |")
+        print("|---:|---:|---:|---:|---:|---:|---:|")
         for size, a in timed:
             print(f"| {size:,} | {a['median']:.0f} | {a['p95']:.0f} | {a['max']:.0f} "
-                  f"| {a['min']:.0f} | {a['stall']:.0f} |")
+                  f"| {a['min']:.0f} | {a['stall']:.0f} "
+                  f"| {a['together']:.0f} / {a['together_max']:.0f} |")
         print()
     idle_ok = all(l["idle"] <= 0.01 * b["idle"] for s, b, l in rows if s >= 50000)
     window_ok = all(l["p99"] <= 50 for s, b, l in rows)
@@ -378,10 +405,12 @@ def print_table(rows):
 
     new_fast = [l["new"] <= 5 for s, b, l in rows if s == 200000]
     arrival_ok = [a["median"] <= 600 and a["p95"] <= 700 for s, a in timed]
-    stall_ok = [a["stall"] <= 600 for s, a in timed if s == 200000]
+    stall_ok = [a["stall"] <= 50 for s, a in timed]
+    together_ok = [a["together_max"] <= 700 for s, a in timed]
     print(f"Goals: new-file tick at 200,000 <= 5 ms: {verdict(new_fast)}; arrival to emulator "
           f"median <= 600 ms and p95 <= 700 ms: {verdict(arrival_ok)}; longest stall while a "
-          f"match launches at 200,000 <= 600 ms: {verdict(stall_ok)}")
+          f"match launches <= 50 ms: {verdict(stall_ok)}; host and join together both "
+          f"running <= 700 ms: {verdict(together_ok)}")
 
 
 if __name__ == "__main__":

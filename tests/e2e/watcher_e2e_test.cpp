@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
+#include "tests/support/scanner_stand_in.h"
 #include "tests/support/window_driver.h"
 
 namespace orvane::test {
@@ -385,6 +387,66 @@ TEST_F(WatcherE2eTest, AFileThatStaysEmptyGetsOneMessageAfterTenSeconds) {
     DropMarkerAndWaitForIt("sync");
     EXPECT_FALSE(MessageBox(0).has_value());
     EXPECT_TRUE(FileExists(PathOf(L"host_empty.bat")));
+}
+
+// Virus scanners, indexers and sync clients open a fresh download the moment it is there,
+// and again and again for a while: every lobby file still starts once, without a box, and
+// every download goes once the other program lets it.
+TEST_F(WatcherE2eTest, FilesThatAnotherProgramKeepsOpeningStartOnceEach) {
+    StartLauncher();
+    const struct {
+        const wchar_t* name;
+        const char* executable;
+        const char* marker;
+        DWORD heldMs;
+        DWORD freeMs;
+    } files[] = {
+        {L"host_scanned_a.bat", "mednafen_p1.exe", "scanned-a", 5, 1},
+        {L"join_scanned_b.bat", "mednafen_p2.exe", "scanned-b", 5, 1},
+        {L"host_scanned_c.bat", "mednafen_p1.exe", "scanned-c", 50, 5},
+        {L"join_scanned_d.bat", "mednafen_p2.exe", "scanned-d", 50, 5},
+    };
+    std::vector<std::unique_ptr<ScannerStandIn>> scanners;
+    for (const auto& file : files) {
+        scanners.push_back(
+            std::make_unique<ScannerStandIn>(PathOf(file.name), file.heldMs, file.freeMs, 2000));
+        Download(file.name, LobbyFile(file.executable, file.marker));
+    }
+    for (const auto& file : files) {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return StartsWith(P1Record() + P2Record(), file.marker) > 0; }, 4 * kTickMs))
+            << file.marker;
+    }
+    for (const auto& scanner : scanners) {
+        scanner->Finish();
+        EXPECT_GT(scanner->Holds(), 1);
+    }
+
+    DropMarkerAndWaitForIt("sync");
+    const std::string records = P1Record() + P2Record();
+    for (const auto& file : files) {
+        EXPECT_EQ(StartsWith(records, file.marker), 1) << file.marker;
+        EXPECT_TRUE(WaitUntil([&] { return !FileExists(PathOf(file.name)); })) << file.marker;
+    }
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+// Two files come together and the second is taken away at once, while the first settles: the
+// first starts, and nobody is told anything about a file that is no longer there.
+TEST_F(WatcherE2eTest, AFileTakenAwayOnItsWayIsForgottenWithoutAWord) {
+    StartLauncher();
+    Download(L"host_first.bat", LobbyFile("mednafen_p1.exe", "first-of-two"));
+    Download(L"join_second.bat", LobbyFile("mednafen_p2.exe", "second-of-two"));
+    // Into the first one's settle (half a second from its arrival): whenever it lands, no file
+    // may start twice or be told of, so the test cannot fail by its timing, only miss its aim.
+    ::Sleep(150);
+    ASSERT_TRUE(WaitUntil([&] { return ::DeleteFileW(PathOf(L"join_second.bat").c_str()); }));
+    ASSERT_TRUE(WaitForP1Start("first-of-two"));
+
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "first-of-two"), 1);
+    EXPECT_EQ(P2Record(), "");
+    EXPECT_FALSE(MessageBox(0).has_value());
 }
 
 // A script moves thousands of .bat files into the folder as fast as it can, three lobby files
