@@ -1,5 +1,6 @@
 #include "app/launcher.h"
 
+#include "app/journal_line.h"
 #include "app/lobby_page.h"
 #include "app/main_window.h"
 #include "app/player_messages.h"
@@ -11,7 +12,9 @@
 #include "lobby/downloads_watcher.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
+#include "runtime/journal.h"
 #include "runtime/known_folders.h"
+#include "runtime/local_time.h"
 #include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
@@ -56,7 +59,7 @@ void ChangeDownloads(MainWindow& window, Settings& settings,
                      std::optional<DownloadsWatcher>& watcher) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
-        watcher.emplace(settings.DownloadsFolder);
+        watcher.emplace(settings.DownloadsFolder, LobbyFileOrigins());
         window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
@@ -68,10 +71,16 @@ void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
                      FolderOf(settings, copy));
 }
 
-// Tells the player why a lobby file did not start; a launch says nothing.
-void TellOutcome(const DispatchOutcome& outcome) {
-    if (const std::optional<PlayerMessage> message = MessageFor(outcome))
-        Tell(*message);
+// What became of a lobby file goes into the journal, and the player is told why it did not
+// start (a launch says nothing). The line is written once the outcome is known, before the
+// box that waits for the player.
+OutcomeHandler JournalAndTell(Journal& journal) {
+    return [&journal](const DispatchOutcome& outcome) {
+        const std::optional<PlayerMessage> message = MessageFor(outcome);
+        journal.Add(JournalLine(CurrentLocalTime(), outcome, message));
+        if (message)
+            Tell(*message);
+    };
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
@@ -134,7 +143,7 @@ class LobbyFilesTimer {
 };
 
 void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
-                  std::optional<DownloadsWatcher>& watcher) {
+                  std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes) {
     LobbyFilesTimer lobbyFiles;
     for (;;) {
         // The downloads folder's changes wake the loop as they happen, beside the window.
@@ -145,14 +154,14 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 return;
             case EventKind::Timer:
                 if (event.Timer() == TimerId::Scan) {
-                    watcher->Tick(settings, TellOutcome);
+                    watcher->Tick(settings, outcomes);
                 } else if (event.Timer() == TimerId::LobbyFiles) {
                     lobbyFiles.Fired();
-                    watcher->Step(settings, TellOutcome);
+                    watcher->Step(settings, outcomes);
                 }
                 break;
             case EventKind::Signalled:
-                watcher->TakeChanges(settings, TellOutcome);
+                watcher->TakeChanges(settings, outcomes);
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -207,7 +216,10 @@ int Main() {
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
-    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder);
+    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder,
+                                            LobbyFileOrigins());
+    // Beside config.ini, which is in the current folder.
+    Journal journal(kJournalFileName);
 
     MainWindow window;
     if (!window.Create(settings)) {
@@ -222,7 +234,7 @@ int Main() {
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, window, settings, watcher);
+    RunEventLoop(shell, window, settings, watcher, JournalAndTell(journal));
     return 0;
 }
 

@@ -9,6 +9,10 @@ std::wstring LobbyPageAddress() {
     return std::wstring(L"https://") + kLobbyHost + L"/index/lobby3/0-63";
 }
 
+LobbyOrigins LobbyFileOrigins() {
+    return {kLobbyHost, ConfiguredHosts(kLobbyFileHosts)};
+}
+
 void OpenLobby() {
     // "start" hands the address to the default browser; the interpreter's own console
     // stays hidden. A failed start is not worth a message: the button can be pressed again.

@@ -60,6 +60,21 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
                              L"смог его прочитать. Матч не запущен.\nДождитесь окончания "
                              L"проверки или закройте эту программу, затем скачайте файл из "
                              L"лобби ещё раз.");
+        case DispatchResult::ForeignOrigin:
+            return Error(
+                L"Файл не из лобби",
+                L"BAT-файл " + ShortenedForMessage(outcome.fileName) +
+                    L" скачан не с сайта лобби (источник: " +
+                    (outcome.originHost.empty() ? std::wstring(L"неизвестен")
+                                                : ShortenedForMessage(outcome.originHost)) +
+                    L"), поэтому лаунчер его не запустил.\nЕсли вы не скачивали этот "
+                    L"файл сами, удалите его. Матчи скачивайте только в лобби.");
+        case DispatchResult::PercentNameInPlace:
+            return Error(L"Ошибка запуска",
+                         L"Имя BAT-файла " + ShortenedForMessage(outcome.fileName) +
+                             L" содержит знак «%», а папка загрузок — это папка эмулятора, поэтому "
+                             L"запустить его на месте нельзя.\nВыберите в «Настройках» "
+                             L"отдельную папку загрузок и скачайте матч ещё раз.");
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "lobby/batch_analysis.h"
@@ -9,6 +10,7 @@
 #include "runtime/path_text.h"
 #include "runtime/process_services.h"
 #include "runtime/text_file_reader.h"
+#include "runtime/zone_identifier.h"
 #include "settings/path_helpers.h"
 
 namespace orvane {
@@ -39,7 +41,7 @@ DispatchResult Verdict(const CheckBasis& basis, const BatchFacts& facts,
     }
     // Said before anything is copied: the platform starts neither the copy nor, from it, the
     // emulator when their paths are too long, although both can be copied and found.
-    if (!IsStartablePath(folder + std::wstring(fileName), folder) ||
+    if (!IsStartablePath(folder + CopyNameOf(fileName), folder) ||
         !IsStartablePath(folder + facts.executable, folder)) {
         return DispatchResult::PathTooLongToStart;
     }
@@ -61,8 +63,16 @@ CheckBasis BasisOf(const Settings& settings, EmulatorCopy copy) {
             settings.CheckRom != 0};
 }
 
+std::wstring CopyNameOf(std::wstring_view fileName) {
+    std::wstring name(fileName);
+    std::replace(name.begin(), name.end(), L'%', L'_');
+    return name;
+}
+
 bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder) {
-    return StartProgram(copyPath, L"", emulatorFolder, StartOptions::Hidden);
+    // The copy's path is the emulator folder and its name.
+    return StartBatchFile(emulatorFolder,
+                          copyPath.substr(std::min(emulatorFolder.size(), copyPath.size())));
 }
 
 FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName, EmulatorCopy copy,
@@ -117,7 +127,7 @@ FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName, E
 }
 
 FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
-                           const CopyStarter& start) {
+                           const LobbyOrigins& origins, const CopyStarter& start) {
     FileLaunch launch{LaunchResult::Changed, checked.outcome};
     const auto ended = [&launch](LaunchResult result) {
         launch.result = result;
@@ -153,10 +163,26 @@ FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
     if (!identity || !identity->SameFileAs(*checked.identity))
         return ended(LaunchResult::Changed);
 
-    const std::wstring target = emulatorFolder + fileName;
+    // Read now, not on arrival: a browser renames the download to its name first and notes
+    // where it came from afterwards. No note, or one that names no address, says nothing.
+    const ZoneNote note = ReadZoneIdentifier(download);
+    if (note.access == FileAccess::Held)
+        return ended(LaunchResult::Held);
+    const Origin origin = note.access == FileAccess::Done
+                              ? JudgeOrigin(ParseZoneIdentifier(note.lines), origins)
+                              : Origin{};
+    launch.outcome.originHost = origin.host;
+    if (origin.verdict == OriginVerdict::Foreign)
+        return refused(DispatchResult::ForeignOrigin);
+
     // A downloads folder that is the emulator folder already holds the file where it runs: a
-    // copy onto itself would only fail.
-    const bool inPlace = SameFile(*identity, target);
+    // copy onto itself would only fail. Run where it lies, a name with "%" would not start as
+    // itself.
+    const bool inPlace = SameFile(*identity, emulatorFolder + fileName);
+    const std::wstring copyName = CopyNameOf(fileName);
+    if (inPlace && copyName != fileName)
+        return refused(DispatchResult::PercentNameInPlace);
+    const std::wstring target = emulatorFolder + copyName;
     if (!inPlace) {
         // A folder that cannot be made fails the copy, which says so.
         if (!PathSize(emulatorFolder).IsFolder())

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lobby/dispatch_outcome.h"
+#include "lobby/origin.h"
 #include "runtime/file_identity.h"
 #include "settings/emulator_copies.h"
 #include "settings/settings.h"
@@ -52,18 +53,23 @@ struct FileLook {
 [[nodiscard]] FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName,
                                        EmulatorCopy copy, Patience patience);
 
+// The name a download's copy gets: its own, with each "%" made "_". The command interpreter
+// takes "%NAME%" in what it is asked to run for the value of that variable, so that a name
+// holding "%PATH%" would run nothing; any other name starts as itself.
+[[nodiscard]] std::wstring CopyNameOf(std::wstring_view fileName);
+
 // Starts the copied batch file in its emulator folder; true when it was started.
 using CopyStarter =
     std::function<bool(std::wstring_view copyPath, std::wstring_view emulatorFolder)>;
 
-// Starts it hidden, with the emulator folder as its working folder.
+// Starts it hidden, with the emulator folder as its working folder (StartBatchFile).
 [[nodiscard]] bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder);
 
 enum class LaunchResult {
     Launched,      // started; the download is gone
     DownloadHeld,  // started; another program keeps the download from being deleted just now
     DownloadKept,  // started; the download stays (it is the copy itself, or cannot be deleted)
-    Refused,       // the copy or its start failed: the outcome says which
+    Refused,       // refused for its origin or its name, or the copy or its start failed
     Held,          // another program holds the download: nothing was done, wait
     Incomplete,    // the download is refused to this program just now: nothing was done
     Gone,          // the download is no longer there
@@ -76,10 +82,11 @@ struct FileLaunch {
 };
 
 // The launch of a file that was checked: still the same file, checked with the settings as
-// they are, it is copied into its emulator folder while nothing can change it, the copy is
-// started, and the download deleted once it runs.
+// they are, and (where the browser noted where it came from) from the lobby, it is copied
+// into its emulator folder while nothing can change it, the copy is started, and the download
+// deleted once it runs.
 [[nodiscard]] FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
-                                         const CopyStarter& start);
+                                         const LobbyOrigins& origins, const CopyStarter& start);
 
 // Deletes a download whose copy runs: Launched, DownloadHeld or DownloadKept.
 [[nodiscard]] LaunchResult RemoveDownload(const CheckBasis& basis, std::wstring_view fileName);

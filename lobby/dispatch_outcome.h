@@ -15,6 +15,8 @@ enum class DispatchResult {
     CopyFailed,            // the emulator folder refused the copy
     StartRefused,          // the platform would not start the copy, which was taken away again
     HeldByAnotherProgram,  // another program kept the file to itself for the whole wait
+    ForeignOrigin,         // the browser noted that it came from another site: refused
+    PercentNameInPlace,    // a name with "%" in a downloads folder that is the emulator folder
 };
 
 struct DispatchOutcome {
@@ -24,6 +26,8 @@ struct DispatchOutcome {
     std::wstring emulatorFolder;
     std::wstring executable;
     std::wstring fileName;  // the download's bare name
+    // The site the browser noted it came from, once that was read; "" when none was noted.
+    std::wstring originHost;
 
     [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;
 

@@ -108,9 +108,9 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     std::wstring name_;
 };
 
-DownloadsWatcher::DownloadsWatcher(std::wstring folder, WatcherSeams seams)
+DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyOrigins origins, WatcherSeams seams)
     : folder_(folder),
-      files_(seams.folder.clock, std::move(seams.start)),
+      files_(std::move(origins), seams.folder.clock, std::move(seams.start)),
       watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams.folder)) {
     Pass snapshot(*this, nullptr, nullptr);
     watch_.Tick(snapshot);

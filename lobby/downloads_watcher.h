@@ -12,6 +12,7 @@
 #include "lobby/dispatch_outcome.h"
 #include "lobby/folder_memory.h"
 #include "lobby/lobby_files.h"
+#include "lobby/origin.h"
 #include "runtime/clock.h"
 #include "runtime/folder_watch.h"
 #include "settings/settings.h"
@@ -41,8 +42,8 @@ struct WatcherSeams {
 class DownloadsWatcher {
   public:
     // Watches the folder from what it holds now: the lobby files lying there are never taken.
-    // Lists the folder before it returns.
-    explicit DownloadsWatcher(std::wstring folder, WatcherSeams seams = {});
+    // Lists the folder before it returns. Lobby files are started only from the origins.
+    DownloadsWatcher(std::wstring folder, LobbyOrigins origins, WatcherSeams seams = {});
     DownloadsWatcher(const DownloadsWatcher&) = delete;
     DownloadsWatcher& operator=(const DownloadsWatcher&) = delete;
 

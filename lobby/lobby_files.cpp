@@ -130,7 +130,7 @@ void LobbyFiles::Wait(LobbyFile& file, bool held, const Settings& settings,
 }
 
 void LobbyFiles::EndSettle(LobbyFile& file, const Settings& settings, const FileEndHandler& ends) {
-    const FileLaunch launch = LaunchLobbyFile(settings, file.checked, start_);
+    const FileLaunch launch = LaunchLobbyFile(settings, file.checked, origins_, start_);
     switch (launch.result) {
         case LaunchResult::Launched:
             End(file, FileStage::Launched, launch.outcome, std::nullopt, ends);

@@ -5,8 +5,9 @@
 //
 //   waiting ──look──▶ checked ──▶ settling ──500 ms──▶ launched (copied, started, download
 //    ▲   held, empty      │ a check failed    │ held                deleted, or kept)
-//    │                    ▼                   │
-//    │                  told                  │ another file under the name, or the
+//    │                    ▼                   │ from another site, a copy refused:
+//    │                  told ◀────────────────┤ told
+//    │                                        │ another file under the name, or the
 //    └────────────────────────────────────────┘ settings changed: looked at afresh
 //
 // In any stage a file that is no longer there is forgotten without a word.
@@ -65,8 +66,9 @@ using FileEndHandler = std::function<void(const FileEnd& end)>;
 
 class LobbyFiles {
   public:
-    LobbyFiles(Clock clock, CopyStarter start)
-        : clock_(std::move(clock)), start_(std::move(start)) {}
+    // Files come from the lobby's origins; each copy is started through `start`.
+    LobbyFiles(LobbyOrigins origins, Clock clock, CopyStarter start)
+        : origins_(std::move(origins)), clock_(std::move(clock)), start_(std::move(start)) {}
 
     [[nodiscard]] bool Has(const std::wstring& name) const;
 
@@ -93,6 +95,7 @@ class LobbyFiles {
                     std::optional<FileIdentity> stays, const FileEndHandler& ends);
     [[nodiscard]] static Milliseconds DueAt(const LobbyFile& file);
 
+    LobbyOrigins origins_;
     Clock clock_;
     CopyStarter start_;
     std::vector<LobbyFile> files_;  // in the order they came

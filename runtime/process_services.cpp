@@ -89,6 +89,39 @@ bool StartProgram(std::wstring_view program, std::wstring_view parameters,
                              options);
 }
 
+std::wstring BatchCommandLine(std::wstring_view name) {
+    // "/s": the outer quotes go, the inner ones stay around the name, whatever it holds
+    // ("&", "^", "(", blanks). ".\": the file in the working folder, not one on the PATH.
+    return L"cmd.exe /s /c \"\".\\" + std::wstring(name) + L"\"\"";
+}
+
+bool StartBatchFile(std::wstring_view folder, std::wstring_view name) {
+    // The system's own interpreter, as the platform takes for a batch file: never a cmd.exe
+    // that lies beside the program.
+    std::wstring interpreter(MAX_PATH, L'\0');
+    const UINT length = ::GetSystemDirectoryW(interpreter.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    interpreter.resize(length);
+    interpreter = JoinPath(interpreter, L"cmd.exe");
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    std::wstring commandLine = BatchCommandLine(name);
+    const std::wstring workingFolder(folder);
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
+                          workingFolder.c_str(), &startup, &started)) {
+        return false;
+    }
+    const UniqueKernelHandle process(started.hProcess);
+    const UniqueKernelHandle thread(started.hThread);
+    return true;
+}
+
 bool IsStartablePath(std::wstring_view program, std::wstring_view workingFolder) {
     if (FullPathOf(program).size() >= MAX_PATH)
         return false;

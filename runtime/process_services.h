@@ -23,6 +23,14 @@ constexpr bool Has(StartOptions set, StartOptions option) {
 [[nodiscard]] bool StartProgram(std::wstring_view program, std::wstring_view parameters,
                                 std::wstring_view workingFolder, StartOptions options);
 
+// Runs the batch file of that bare name in the folder with the system's command interpreter,
+// hidden, the folder its working folder. The interpreter reads nothing of the folder's path
+// (a "%" there is no variable to it); the name must hold no "%". True when it was started.
+[[nodiscard]] bool StartBatchFile(std::wstring_view folder, std::wstring_view name);
+
+// The command line StartBatchFile passes to the interpreter.
+[[nodiscard]] std::wstring BatchCommandLine(std::wstring_view name);
+
 // Whether the paths are short enough for StartProgram: the platform starts no program, and
 // the command interpreter runs no batch file, whose full path is MAX_PATH (260) characters
 // or more, nor in a working folder of that length, although such files can be copied and

@@ -41,4 +41,11 @@ std::wstring FromAnsi(std::string_view bytes) {
     return Decode(CP_ACP, bytes);
 }
 
+std::wstring FromUtf8OrAnsi(std::string_view bytes) {
+    const bool utf8 = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                            static_cast<int>(bytes.size()), nullptr, 0) > 0;
+    return Decode(utf8 ? CP_UTF8 : CP_ACP, bytes);
+}
+
 }  // namespace orvane

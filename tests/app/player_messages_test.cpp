@@ -24,35 +24,37 @@ TEST(PlayerMessages, EachDispatchOutcomeHasItsBox) {
         DispatchOutcome outcome;
         std::optional<PlayerMessage> message;
     } cases[] = {
-        {{DispatchResult::Launched, kFolder, L"mednafen_p1.exe", L"host_match.bat"}, std::nullopt},
-        {{DispatchResult::LaunchedDownloadKept, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::Launched, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          std::nullopt},
-        {{DispatchResult::NoExecutableLine, kFolder, L"", L"host_match.bat"},
+        {{DispatchResult::LaunchedDownloadKept, kFolder, L"mednafen_p1.exe", L"host_match.bat",
+          L""},
+         std::nullopt},
+        {{DispatchResult::NoExecutableLine, kFolder, L"", L"host_match.bat", L""},
          Error(L"Ошибка", L"Не удалось определить исполняемый файл в BAT.")},
-        {{DispatchResult::ExecutableMissing, kFolder, L"mednafen_x.exe", L"host_match.bat"},
+        {{DispatchResult::ExecutableMissing, kFolder, L"mednafen_x.exe", L"host_match.bat", L""},
          Error(L"Ошибка настроек",
                L"Не найден файл mednafen_x.exe в папке:\n"
                L"D:\\Netplay\\mednafen_p1\\\nПроверьте настройки.")},
-        {{DispatchResult::ExecutableMissing, kFolder, longName, L"host_match.bat"},
+        {{DispatchResult::ExecutableMissing, kFolder, longName, L"host_match.bat", L""},
          Error(L"Ошибка настроек",
                L"Не найден файл " + cut +
                    L" в папке:\nD:\\Netplay\\mednafen_p1\\\nПроверьте настройки.")},
-        {{DispatchResult::NoRomName, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::NoRomName, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          Error(L"Ошибка", L"Не удалось извлечь имя ROM из BAT-файла.")},
-        {{DispatchResult::RomMissing, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::RomMissing, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          Error(L"Ошибка запуска", L"Проверьте актуальность ромов с помощью Updater.exe")},
-        {{DispatchResult::PathTooLongToStart, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::PathTooLongToStart, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          Error(L"Ошибка", L"Не удалось запустить BAT-файл в папке:\nD:\\Netplay\\mednafen_p1\\")},
-        {{DispatchResult::StartRefused, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::StartRefused, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          Error(L"Ошибка", L"Не удалось запустить BAT-файл в папке:\nD:\\Netplay\\mednafen_p1\\")},
-        {{DispatchResult::CopyFailed, kFolder, L"mednafen_p1.exe", L"host_match.bat"},
+        {{DispatchResult::CopyFailed, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
          Error(L"Ошибка", L"Не удалось скопировать BAT-файл в D:\\Netplay\\mednafen_p1\\")},
-        {{DispatchResult::HeldByAnotherProgram, kFolder, L"", L"host_match.bat"},
+        {{DispatchResult::HeldByAnotherProgram, kFolder, L"", L"host_match.bat", L""},
          Error(L"Ошибка запуска",
                L"BAT-файл host_match.bat занят другой программой (например, антивирусом), и "
                L"лаунчер не смог его прочитать. Матч не запущен.\nДождитесь окончания проверки "
                L"или закройте эту программу, затем скачайте файл из лобби ещё раз.")},
-        {{DispatchResult::HeldByAnotherProgram, kFolder, L"", longName},
+        {{DispatchResult::HeldByAnotherProgram, kFolder, L"", longName, L""},
          Error(L"Ошибка запуска",
                L"BAT-файл " + cut +
                    L" занят другой программой (например, антивирусом), и лаунчер не смог его "

@@ -113,7 +113,8 @@ TEST_F(ToolkitWindow, AStoppedTimerTicksNoMore) {
     EXPECT_EQ(TakeEvents(window_), std::vector<Event>{});
 }
 
-TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
+// Events keep the order of their messages; a timer whose event waits already adds none.
+TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrderAndATimerWaitsOnce) {
     const HWND button = NewButton(frame_, ControlId{4}, 10, 10, 100, 30, L"Кнопка").Handle();
     const WPARAM focusNotice = MAKEWPARAM(4, BN_SETFOCUS);
     PostMessageW(window_, WM_TIMER, 1, 0);
@@ -125,7 +126,6 @@ TEST_F(ToolkitWindow, EventsOfDifferentMessagesKeepTheirOrder) {
     PumpLikeAModalBox(50);
     EXPECT_EQ(TakeEvents(window_), (std::vector<Event>{{EventKind::Timer, 1, 0, 0},
                                                        {EventKind::Control, 4, 0, BN_CLICKED},
-                                                       {EventKind::Timer, 1, 0, 0},
                                                        {EventKind::Control, 4, 0, BN_SETFOCUS},
                                                        {EventKind::Timer, 2, 0, 0}}));
 }

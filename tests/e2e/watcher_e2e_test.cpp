@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lobby_page.h"
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
 #include "lobby/downloads_watcher.h"
@@ -413,8 +414,8 @@ TEST_F(WatcherE2eTest, FilesThatAnotherProgramKeepsOpeningStartOnceEach) {
         Download(file.name, LobbyFile(file.executable, file.marker));
     }
     for (const auto& file : files) {
-        EXPECT_TRUE(WaitUntil(
-            [&] { return StartsWith(P1Record() + P2Record(), file.marker) > 0; }, 4 * kTickMs))
+        EXPECT_TRUE(WaitUntil([&] { return StartsWith(P1Record() + P2Record(), file.marker) > 0; },
+                              4 * kTickMs))
             << file.marker;
     }
     for (const auto& scanner : scanners) {
@@ -446,6 +447,141 @@ TEST_F(WatcherE2eTest, AFileTakenAwayOnItsWayIsForgottenWithoutAWord) {
     DropMarkerAndWaitForIt("sync");
     EXPECT_EQ(StartsWith(P1Record(), "first-of-two"), 1);
     EXPECT_EQ(P2Record(), "");
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+// The lines of the journal beside config.ini, without the byte-order mark; each split at its
+// tabs.
+std::vector<std::vector<std::string>> JournalLines(const std::wstring& path) {
+    std::string text = ReadBytes(path);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end - start);
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        lines.push_back(fields);
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Where the browser noted a lobby file came from decides whether it runs: from the lobby, or
+// with no note at all, it runs; from another site it is refused with a box that names the
+// site, and the download stays. Each outcome is a line of the journal, which begins anew
+// once it has grown past its bound.
+TEST_F(WatcherE2eTest, AFileFromAnotherSiteIsRefusedAndTheJournalSaysWhatRan) {
+    const std::wstring journal = program_ + L"launcher.log";
+    const std::string old = "\xEF\xBB\xBF" + std::string(300 * 1024, 'o') + "\r\n";
+    MakeFolder(program_);
+    WriteBytes(journal, old);
+    StartLauncher();
+    const std::string lobbyHost = ToUtf8(LobbyFileOrigins().lobbyHost);
+    const auto note = [](const std::string& referrer, const std::string& host) {
+        return "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=" + referrer + "\r\nHostUrl=" + host +
+               "\r\n";
+    };
+
+    WriteBytes(PathOf(L"host_lobby.bat:Zone.Identifier"),
+               note("https://" + lobbyHost + "/index/lobby3/0-63",
+                    "https://" + lobbyHost + "/files/host_lobby.bat"));
+    Download(L"host_lobby.bat", LobbyFile("mednafen_p1.exe", "from-the-lobby"));
+    ASSERT_TRUE(WaitForP1Start("from-the-lobby"));
+    Download(L"join_no_note.bat", LobbyFile("mednafen_p2.exe", "without-a-note"));
+    ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "without-a-note") > 0; }));
+
+    WriteBytes(PathOf(L"host_foreign.bat:Zone.Identifier"),
+               note("https://" + lobbyHost + "/chat", "https://files.attacker.test/x.bat"));
+    Download(L"host_foreign.bat", LobbyFile("mednafen_p1.exe", "from-another-site"));
+    const auto box = MessageBox(3 * kTickMs);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, L"Файл не из лобби");
+    EXPECT_EQ(box->text,
+              L"BAT-файл host_foreign.bat скачан не с сайта лобби (источник: "
+              L"files.attacker.test), поэтому лаунчер его не запустил.\nЕсли вы не скачивали этот "
+              L"файл сами, удалите его. Матчи скачивайте только в лобби.");
+    PressOk(box->window);
+
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "from-another-site"), 0);
+    EXPECT_TRUE(FileExists(PathOf(L"host_foreign.bat")));
+    EXPECT_FALSE(MessageBox(0).has_value());
+    ::DeleteFileW(PathOf(L"host_lobby.bat:Zone.Identifier").c_str());
+    ::DeleteFileW(PathOf(L"host_foreign.bat:Zone.Identifier").c_str());
+
+    EXPECT_EQ(ReadBytes(journal + L".1"), old);
+    const auto lines = JournalLines(journal);
+    ASSERT_EQ(lines.size(), 4u);  // the three and the marker
+    const std::string p1 = ToUtf8(program_) + "mednafen_p1\\";
+    const std::string p2 = ToUtf8(program_) + "mednafen_p2\\";
+    const std::vector<std::vector<std::string>> expected = {
+        {"host_lobby.bat", lobbyHost, "запущен в " + p1},
+        {"join_no_note.bat", "unknown", "запущен в " + p2},
+        {"host_foreign.bat", "files.attacker.test",
+         "отказано: файл не из лобби (источник: files.attacker.test)"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 4u) << i;
+        EXPECT_EQ(lines[i][0].size(), 25u) << lines[i][0];  // 2026-12-13T14:05:09+03:00
+        EXPECT_EQ(std::vector<std::string>(lines[i].begin() + 1, lines[i].end()), expected[i]);
+    }
+}
+
+// Every lobby file starts as itself, whatever its name or its emulator folder's path holds:
+// "%" (with a variable of that name and without), blanks, "&", "^", "!", "(", ")", "'", and
+// Cyrillic. A name with "%" runs as its copy, with "_" for each "%".
+TEST_F(WatcherE2eTest, EveryLobbyFileStartsAsItselfWhateverItsNameHolds) {
+    const std::wstring p1 = root_ / L"games 100%PATH% & %ORVANE_NO_SUCH%\\mednafen_p1\\";
+    MakeFolder(p1 + L"games\\");
+    WriteBytes(p1 + L"games\\game.cue", "FILE \"game.bin\" BINARY\r\n");
+    InstallStandIn(p1 + L"mednafen_p1.exe");
+    WriteBytes(program_ + L"config.ini", "\xEF\xBB\xBF\r\nDownloadsFolder = " + ToUtf8(downloads_) +
+                                             "\r\nP1Folder = " + ToUtf8(p1) +
+                                             "\r\nOpenBrowserOnStart = 0\r\nCheckRom = 1\r\n");
+    StartLauncher();
+    const struct {
+        const wchar_t* name;
+        const wchar_t* copy;
+        const char* marker;
+    } files[] = {
+        {L"host_%PATH%.bat", L"host__PATH_.bat", "name-with-path-variable"},
+        {L"join_%ORVANE_NO_SUCH%.bat", L"join__ORVANE_NO_SUCH_.bat", "name-with-no-variable"},
+        {L"host with blanks.bat", L"host with blanks.bat", "name-with-blanks"},
+        {L"join & co.bat", L"join & co.bat", "name-with-ampersand"},
+        {L"host ^caret.bat", L"host ^caret.bat", "name-with-caret"},
+        {L"join !bang!.bat", L"join !bang!.bat", "name-with-bangs"},
+        {L"host (1).bat", L"host (1).bat", "name-with-parentheses"},
+        {L"join 'quoted'.bat", L"join 'quoted'.bat", "name-with-apostrophes"},
+        {L"host_матч.bat", L"host_матч.bat", "name-in-cyrillic"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.marker);
+        const bool toP1 = std::wstring_view(file.name).starts_with(L"host");
+        Download(file.name, LobbyFile(toP1 ? "mednafen_p1.exe" : "mednafen_p2.exe", file.marker));
+        const std::wstring emulator =
+            toP1 ? p1 + L"mednafen_p1.exe" : program_ + L"mednafen_p2\\mednafen_p2.exe";
+        EXPECT_TRUE(WaitUntil([&] { return StartsWith(StandInRecord(emulator), file.marker) > 0; },
+                              3 * kTickMs));
+        EXPECT_TRUE(FileExists((toP1 ? p1 : program_ + L"mednafen_p2\\") + file.copy));
+    }
+    Download(L"join_marker.bat", LobbyFile("mednafen_p2.exe", "sync"));
+    ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "sync") > 0; }));
+    const std::string records = StandInRecord(p1 + L"mednafen_p1.exe") + P2Record();
+    for (const auto& file : files) {
+        EXPECT_EQ(StartsWith(records, file.marker), 1) << file.marker;
+        EXPECT_TRUE(WaitUntil([&] { return !FileExists(PathOf(file.name)); })) << file.marker;
+    }
+    EXPECT_EQ(StandInRecord(program_ + L"mednafen_p1\\mednafen_p1.exe"), "");
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 

@@ -21,7 +21,7 @@ void PrintTo(DispatchResult result, std::ostream* out) {
     constexpr const char* kNames[] = {
         "Launched",     "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
         "NoRomName",    "RomMissing",           "PathTooLongToStart", "CopyFailed",
-        "StartRefused", "HeldByAnotherProgram"};
+        "StartRefused", "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -29,7 +29,8 @@ void PrintTo(const DispatchOutcome& outcome, std::ostream* out) {
     PrintTo(outcome.result, out);
     *out << " " << testing::PrintToString(outcome.emulatorFolder) << " "
          << testing::PrintToString(outcome.executable) << " "
-         << testing::PrintToString(outcome.fileName);
+         << testing::PrintToString(outcome.fileName) << " "
+         << testing::PrintToString(outcome.originHost);
 }
 
 namespace {
@@ -76,7 +77,7 @@ class BatchDispatch : public testing::Test {
                                               Patience::JudgeAsItIs);
         if (look.result != LookResult::Checked)
             return look.outcome;
-        return LaunchLobbyFile(settings_, look, start).outcome;
+        return LaunchLobbyFile(settings_, look, {}, start).outcome;
     }
     DispatchResult DispatchedAs(const std::wstring& fileName) { return Dispatch(fileName).result; }
     FileLook Look(const std::wstring& fileName) {
@@ -128,7 +129,7 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
 
         EXPECT_EQ(Dispatch(c.name),
                   (DispatchOutcome{DispatchResult::Launched, folder,
-                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe", c.name}));
+                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe", c.name, L""}));
         EXPECT_FALSE(FileExists(downloads_ + c.name));
         EXPECT_EQ(ReadBytes(folder + c.name), c.text);
         EXPECT_FALSE(FileExists(other));
@@ -191,7 +192,7 @@ TEST_F(BatchDispatch, AFailedCheckEndsWithItsOutcomeAndKeepsTheDownload) {
         if (c.prepare)
             c.prepare(*this);
 
-        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable, name}));
+        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable, name, L""}));
         EXPECT_EQ(ReadBytes(downloads_ + name), c.text);
         EXPECT_FALSE(FileExists(p1_ + name));
     }
@@ -227,7 +228,8 @@ TEST_F(BatchDispatch, AHeldOrUnfinishedDownloadIsNoVerdict) {
 
     WriteBytes(path, "");
     EXPECT_EQ(Look(name).result, LookResult::Incomplete);
-    EXPECT_EQ(Dispatch(name), (DispatchOutcome{DispatchResult::NoExecutableLine, p1_, L"", name}));
+    EXPECT_EQ(Dispatch(name),
+              (DispatchOutcome{DispatchResult::NoExecutableLine, p1_, L"", name, L""}));
     ::DeleteFileW(path.c_str());
     EXPECT_EQ(Look(name).result, LookResult::Gone);
 }
@@ -271,7 +273,7 @@ TEST_F(BatchDispatch, ALaunchCopiesOnlyTheFileThatWasCheckedWithTheSettingsAsThe
         ASSERT_EQ(look.result, LookResult::Checked);
         UniqueFile holder;
         c.meanwhile(*this, path, holder);
-        const FileLaunch launch = LaunchLobbyFile(settings_, look, [](auto, auto) {
+        const FileLaunch launch = LaunchLobbyFile(settings_, look, {}, [](auto, auto) {
             ADD_FAILURE() << "started";
             return true;
         });
@@ -436,7 +438,7 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(outcome,
                   (DispatchOutcome{starts ? DispatchResult::Launched : DispatchResult::StartRefused,
-                                   p1_, L"mednafen_p1.exe", name}));
+                                   p1_, L"mednafen_p1.exe", name, L""}));
         if (starts) {
             EXPECT_FALSE(FileExists(downloads_ + name));
             EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
@@ -492,8 +494,8 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
                 ADD_FAILURE() << "copied and started";
                 return false;
             });
-            EXPECT_EQ(outcome,
-                      (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName, name}));
+            EXPECT_EQ(outcome, (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName,
+                                                name, L""}));
             EXPECT_EQ(ReadBytes(downloads_ + name), text);
             EXPECT_FALSE(FileExists(copy));
         }
@@ -502,6 +504,101 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
         ::DeleteFileW(LongPathForm(exe + L".record.txt").c_str());
         ::RemoveDirectoryW(LongPathForm(folder).c_str());
     }
+}
+
+// Where the browser noted a download came from is read at its launch, just before the copy:
+// a file from another site is refused and stays, uncopied; one from the lobby, or without a
+// note, runs; a note still being written is waited for.
+TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
+    const LobbyOrigins origins{L"lobby.example.org", {}};
+    const std::wstring name = L"host_origin.bat";
+    const std::wstring download = downloads_ + name;
+    const std::wstring note = download + L":Zone.Identifier";
+    const struct {
+        const char* name;
+        const char* note;  // nullptr: none
+        bool noteBeingWritten;
+        LaunchResult result;
+        DispatchResult outcome;
+        const wchar_t* host;
+    } cases[] = {
+        {"no note", nullptr, false, LaunchResult::Launched, DispatchResult::Launched, L""},
+        {"from the lobby",
+         "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
+         "HostUrl=https://lobby.example.org/m/host_origin.bat\r\n",
+         false, LaunchResult::Launched, DispatchResult::Launched, L"lobby.example.org"},
+        {"from another site",
+         "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
+         "HostUrl=https://attacker.test/host_origin.bat\r\n",
+         false, LaunchResult::Refused, DispatchResult::ForeignOrigin, L"attacker.test"},
+        {"from the restricted sites zone", "[ZoneTransfer]\r\nZoneId=4\r\n", false,
+         LaunchResult::Refused, DispatchResult::ForeignOrigin, L""},
+        {"a note still being written", "[ZoneTransfer]\r\n", true, LaunchResult::Held,
+         DispatchResult::LaunchedDownloadKept, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileW(note.c_str());
+        ::DeleteFileW((p1_ + name).c_str());
+        WriteBytes(download, kHostBatch);
+        if (c.note)
+            WriteBytes(note, c.note);
+        UniqueFile browser;
+        if (c.noteBeingWritten) {
+            browser.reset(::CreateFileW(note.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(browser);
+        }
+        const FileLook look = Look(name);
+        ASSERT_EQ(look.result, LookResult::Checked);
+        int starts = 0;
+        const FileLaunch launch = LaunchLobbyFile(settings_, look, origins, [&](auto, auto) {
+            ++starts;
+            return true;
+        });
+        EXPECT_EQ(launch.result, c.result);
+        if (c.result == LaunchResult::Held)
+            continue;
+        EXPECT_EQ(launch.outcome.result, c.outcome);
+        EXPECT_EQ(launch.outcome.originHost, c.host);
+        const bool ran = c.result == LaunchResult::Launched;
+        EXPECT_EQ(starts, ran ? 1 : 0);
+        EXPECT_EQ(FileExists(download), !ran);
+        EXPECT_EQ(FileExists(p1_ + name), ran);
+    }
+}
+
+// A name with "%" would run nothing under its own name (the interpreter takes "%PATH%" for
+// the variable's value): the copy, and what starts, has "_" for each "%". A download lying in
+// the emulator folder is not run in place under such a name.
+TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
+    EXPECT_EQ(CopyNameOf(L"host_%PATH%_100%.bat"), L"host__PATH__100_.bat");
+    EXPECT_EQ(CopyNameOf(L"host & (1).bat"), L"host & (1).bat");
+
+    const std::wstring name = L"host_%USERNAME%.bat";
+    WriteBytes(downloads_ + name, kHostBatch);
+    std::wstring started;
+    EXPECT_EQ(Dispatch(name,
+                       [&](std::wstring_view copy, std::wstring_view) {
+                           started = copy;
+                           return true;
+                       })
+                  .result,
+              DispatchResult::Launched);
+    EXPECT_EQ(started, p1_ + L"host__USERNAME_.bat");
+    EXPECT_EQ(ReadBytes(p1_ + L"host__USERNAME_.bat"), kHostBatch);
+    EXPECT_FALSE(FileExists(p1_ + name));
+
+    settings_.DownloadsFolder = p1_;
+    WriteBytes(p1_ + name, kHostBatch);
+    EXPECT_EQ(Dispatch(name,
+                       [](auto, auto) {
+                           ADD_FAILURE() << "started";
+                           return true;
+                       })
+                  .result,
+              DispatchResult::PercentNameInPlace);
+    EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
 }
 
 // Odd names and odd contents never crash, hang or lose the file: it is either still in
@@ -522,9 +619,9 @@ TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {
         {L"host & echo x.bat", kHostBatch, true, true},
         {L"host !x! bang!.bat", kHostBatch, true, true},
         {L"host ^ (1).bat", kHostBatch, true, true},
-        // cmd.exe expands %...% in the path it is asked to run, so this copy does not run;
-        // it is still copied whole.
-        {L"host %PATH% 100%.bat", kHostBatch, true, false},
+        {L"host 'quoted' x.bat", kHostBatch, true, true},
+        // Copied, and run, under its name with "_" for each "%".
+        {L"host %PATH% 100%.bat", kHostBatch, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.name));
@@ -534,7 +631,7 @@ TEST_F(BatchDispatch, OddNamesAndContentsNeverLoseTheFile) {
         if (c.dispatched) {
             EXPECT_EQ(result, DispatchResult::Launched);
             EXPECT_FALSE(FileExists(downloads_ + c.name));
-            EXPECT_EQ(ReadBytes(p1_ + c.name), c.text);
+            EXPECT_EQ(ReadBytes(p1_ + CopyNameOf(c.name)), c.text);
             if (c.runs) {
                 const std::string record = WaitForRecord(p1_ + L"mednafen_p1.exe");
                 EXPECT_NE(record.find(WorkingFolderLine(p1_)), std::string::npos) << record;

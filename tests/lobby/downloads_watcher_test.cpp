@@ -87,7 +87,7 @@ class DownloadsWatcherTest : public ::testing::Test {
             return true;
         };
         watcher_.reset();
-        watcher_.emplace(downloads_, std::move(seams));
+        watcher_.emplace(downloads_, LobbyOrigins{}, std::move(seams));
     }
 
     OutcomeHandler Hearing(Names& heard) {

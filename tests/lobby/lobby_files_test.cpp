@@ -83,7 +83,8 @@ class LobbyFilesTest : public ::testing::Test {
     std::vector<FileEnd> ends_;
     std::vector<std::wstring> starts_;
     bool starts = true;
-    LobbyFiles files_{[this] { return now_; },
+    LobbyFiles files_{{},
+                      [this] { return now_; },
                       [this](std::wstring_view copy, std::wstring_view) {
                           starts_.emplace_back(copy);
                           return starts;
@@ -147,8 +148,8 @@ TEST_F(LobbyFilesTest, AFileHeldForTheWholeWaitIsToldAndNeverStartsLater) {
     }
     ASSERT_EQ(ends_.size(), 1u);
     EXPECT_EQ(ends_[0].stage, FileStage::Told);
-    EXPECT_EQ(ends_[0].outcome,
-              (DispatchOutcome{DispatchResult::HeldByAnotherProgram, p2_, L"", L"join_held.bat"}));
+    EXPECT_EQ(ends_[0].outcome, (DispatchOutcome{DispatchResult::HeldByAnotherProgram, p2_, L"",
+                                                 L"join_held.bat", L""}));
     ASSERT_TRUE(ends_[0].stays);
     Pass(5000);
     EXPECT_EQ(ends_.size(), 1u);
@@ -227,18 +228,18 @@ TEST_F(LobbyFilesTest, ASettleEndsInAFreshCheckWhenTheSettingsOrTheFileChanged) 
     } cases[] = {
         {"another emulator folder",
          [](LobbyFilesTest& t) { t.settings_.P1Folder = t.root_ / L"elsewhere\\"; },
-         {DispatchResult::ExecutableMissing, {}, L"mednafen_p1.exe", {}}},
+         {DispatchResult::ExecutableMissing, {}, L"mednafen_p1.exe", {}, {}}},
         {"the ROM check turned on, the ROM missing",
          [](LobbyFilesTest& t) {
              ::DeleteFileW((t.p1_ + L"games\\game.cue").c_str());
              t.settings_.CheckRom = 1;
          },
-         {DispatchResult::RomMissing, {}, L"mednafen_p1.exe", {}}},
+         {DispatchResult::RomMissing, {}, L"mednafen_p1.exe", {}, {}}},
         {"another file under the name",
          [](LobbyFilesTest& t) {
              WriteBytes(t.PathOf(L"host_change.bat"), "@echo off\r\necho no emulator here\r\n");
          },
-         {DispatchResult::NoExecutableLine, {}, L"", {}}},
+         {DispatchResult::NoExecutableLine, {}, L"", {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,6 +66,27 @@ TEST(BuildCommandLine, QuotesTheProgramAndAppendsParameters) {
         EXPECT_EQ(BuildCommandLine(c.program, c.parameters), c.expected);
 }
 
+// A batch file is run by its bare name in its folder, which is the working folder: the
+// interpreter reads nothing of the folder's path ("%PATH%" in it stays as it is), and the name
+// keeps whatever the interpreter would otherwise take for its own ("&", "^", "(", blanks).
+TEST(StartBatchFile, RunsTheFileOfThatNameInItsFolderWhateverBothHold) {
+    EXPECT_EQ(BatchCommandLine(L"host & (1).bat"), L"cmd.exe /s /c \"\".\\host & (1).bat\"\"");
+    TempFolder root;
+    const std::wstring folder = root / L"100%PATH% & co\\";
+    test::MakeFolder(folder);
+    test::InstallStandIn(folder + L"emu.exe");
+    const std::wstring name = L"host ^ & (1) !x!.bat";
+    test::WriteBytes(folder + name, "@echo off\r\nemu.exe -connect started-by-name\r\n");
+    ASSERT_TRUE(StartBatchFile(folder, name));
+    ASSERT_TRUE(test::WaitUntil([&] { return !test::StandInRecord(folder + L"emu.exe").empty(); }));
+    const std::string record = test::StandInRecord(folder + L"emu.exe");
+    EXPECT_NE(record.find("started-by-name"), std::string::npos) << record;
+    EXPECT_NE(record.find("\n" + ToUtf8(WithoutTrailingBackslash(folder)) + "\n"),
+              std::string::npos)
+        << record;
+    EXPECT_FALSE(StartBatchFile(root / L"missing\\", name));
+}
+
 TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {
     TempFolder folder;
     test::MakeFolder(folder / L"emu folder");

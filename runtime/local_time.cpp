@@ -1,0 +1,36 @@
+#include "runtime/local_time.h"
+
+#include <windows.h>
+
+namespace orvane {
+
+namespace {
+
+long long MinutesOf(const SYSTEMTIME& time) {
+    FILETIME file{};
+    if (!::SystemTimeToFileTime(&time, &file))
+        return 0;
+    const auto ticks =
+        (static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    return static_cast<long long>(ticks / 600000000ULL);  // 100 ns ticks in a minute
+}
+
+}  // namespace
+
+LocalTime CurrentLocalTime() {
+    SYSTEMTIME utc{};
+    ::GetSystemTime(&utc);
+    SYSTEMTIME local = utc;
+    // The offset that holds at this very moment, summer time or not.
+    if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        local = utc;
+    return {local.wYear,
+            local.wMonth,
+            local.wDay,
+            local.wHour,
+            local.wMinute,
+            local.wSecond,
+            static_cast<int>(MinutesOf(local) - MinutesOf(utc))};
+}
+
+}  // namespace orvane
