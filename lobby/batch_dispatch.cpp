@@ -1,7 +1,5 @@
 #include "lobby/batch_dispatch.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <string>
 
@@ -16,14 +14,6 @@
 namespace orvane {
 
 namespace {
-
-// Access is denied to a file that is still being written or deleted, but also to folders and
-// read-only files, which nobody finishes: only a plain file is waited for.
-bool MayStillBeWritten(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
-}
 
 // The checks on what the file names, in the order that decides which failure is told.
 DispatchResult Verdict(const CheckBasis& basis, const BatchFacts& facts,
@@ -48,8 +38,8 @@ DispatchResult Verdict(const CheckBasis& basis, const BatchFacts& facts,
     return DispatchResult::Launched;
 }
 
-// Whether two paths lead to one and the same file, whatever their spelling (an 8.3 name, a
-// junction, letter case).
+// Whether the path leads to that very file, whatever its spelling (an 8.3 name, a junction,
+// letter case).
 bool SameFile(const FileIdentity& file, std::wstring_view otherPath) {
     const std::optional<FileIdentity> other = ReadFileIdentity(otherPath);
     return other && file.numbered && other->numbered && other->volume == file.volume &&
@@ -103,7 +93,9 @@ FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName, E
             case FileAccess::Held:
                 return waiting(LookResult::Held);
             case FileAccess::Denied:
-                if (patience == Patience::Wait && MayStillBeWritten(path))
+                // Access is denied to a file that is still being written or deleted, but also
+                // to a read-only one, which nobody finishes: only a writable file is waited for.
+                if (patience == Patience::Wait && IsWritableFile(path))
                     return waiting(LookResult::Incomplete);
                 break;
             case FileAccess::Done:

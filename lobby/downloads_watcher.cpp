@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lobby/batch_analysis.h"
+#include "runtime/ascii_text.h"
 #include "runtime/file_identity.h"
 #include "runtime/file_services.h"
 #include "runtime/path_text.h"
@@ -14,22 +15,18 @@ namespace {
 
 constexpr wchar_t kBatchPattern[] = L"*.bat";
 
-wchar_t LowerAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+// The emulator copy a file of that name is for; nothing for a folder, for a name that is no
+// batch file's, or one without a role token: no lobby file, never opened, never remembered.
+std::optional<EmulatorCopy> LobbyFileCopy(std::wstring_view name, EntryKind kind) {
+    if (kind != EntryKind::File || !HasBatExtension(name))
+        return std::nullopt;
+    return SlotFromFileName(name);
 }
 
 }  // namespace
 
 bool HasBatExtension(std::wstring_view fileName) {
-    constexpr std::wstring_view kExtension = L".bat";
-    if (fileName.size() < kExtension.size())
-        return false;
-    const std::wstring_view tail = fileName.substr(fileName.size() - kExtension.size());
-    for (std::size_t i = 0; i < kExtension.size(); ++i) {
-        if (LowerAscii(tail[i]) != kExtension[i])
-            return false;
-    }
-    return true;
+    return EndsWithIgnoringAsciiCase(fileName, L".bat");
 }
 
 // What one call learns from the watch, handled with that call's settings and handler.
@@ -45,10 +42,7 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     }
 
     void Listed(const FolderEntry& entry) override {
-        if (entry.kind != EntryKind::File || !HasBatExtension(entry.name))
-            return;
-        // A file without a role token is no lobby file: never opened, never remembered.
-        const std::optional<EmulatorCopy> copy = SlotFromFileName(entry.name);
+        const std::optional<EmulatorCopy> copy = LobbyFileCopy(entry.name, entry.kind);
         if (!copy)
             return;
         name_.assign(entry.name);  // one buffer for every entry
@@ -65,24 +59,25 @@ class DownloadsWatcher::Pass final : public FolderObserver {
         const FolderIdentity* current = memory.Current();
         if (!current || *current != folder)
             return;
+        const auto pathOf = [this](const std::wstring& name) {
+            return JoinPath(watcher_.folder_, name);
+        };
         for (const NameChange& change : changes) {
-            const std::wstring path = JoinPath(watcher_.folder_, change.name);
             if (change.kind == NameChangeKind::Removed) {
                 // A browser's replacing rename or a sync client may report a name removed and
                 // added again for the same file: only a name that is gone is forgotten.
-                if (memory.Knows(change.name) && PathSize(path).kind == PathKind::Missing)
+                if (memory.Knows(change.name) &&
+                    PathSize(pathOf(change.name)).kind == PathKind::Missing)
                     memory.Forget(change.name);
                 continue;
             }
-            if (change.entry != EntryKind::File || !HasBatExtension(change.name))
-                continue;
-            const std::optional<EmulatorCopy> copy = SlotFromFileName(change.name);
+            const std::optional<EmulatorCopy> copy = LobbyFileCopy(change.name, change.entry);
             // A file on its way looks at whatever bears its name when its time comes.
             if (!copy || watcher_.files_.Has(change.name))
                 continue;
             if (const std::optional<FileIdentity>* known = memory.Find(change.name)) {
                 // The same file reported again is not new; another file under the name is.
-                const std::optional<FileIdentity> now = ReadFileIdentity(path);
+                const std::optional<FileIdentity> now = ReadFileIdentity(pathOf(change.name));
                 if (!now || !*known || (*known)->SameFileAs(*now))
                     continue;
             }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/ascii_text.h"
+
 namespace orvane {
 
 namespace {
@@ -15,20 +17,6 @@ std::wstring_view Trimmed(std::wstring_view text) {
     while (!text.empty() && (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r'))
         text.remove_suffix(1);
     return text;
-}
-
-wchar_t LowerAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-bool StartsIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
-    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool IsDigit(wchar_t c) {
@@ -63,8 +51,9 @@ RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines) {
         if (text.empty())
             continue;
         if (text.front() == L'[') {
-            inSection = text.size() >= 2 && text.back() == L']' &&
-                        SameIgnoringCase(Trimmed(text.substr(1, text.size() - 2)), L"ZoneTransfer");
+            inSection =
+                text.size() >= 2 && text.back() == L']' &&
+                EqualsIgnoringAsciiCase(Trimmed(text.substr(1, text.size() - 2)), L"ZoneTransfer");
             continue;
         }
         const std::size_t equals = text.find(L'=');
@@ -73,11 +62,11 @@ RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines) {
         const std::wstring_view key = Trimmed(text.substr(0, equals));
         const std::wstring_view value = Trimmed(text.substr(equals + 1));
         // The first of each counts, as a reader of such notes takes it.
-        if (SameIgnoringCase(key, L"ZoneId") && !recorded.zoneId) {
+        if (EqualsIgnoringAsciiCase(key, L"ZoneId") && !recorded.zoneId) {
             recorded.zoneId = Integer(value);
-        } else if (SameIgnoringCase(key, L"HostUrl") && !recorded.hostUrl) {
+        } else if (EqualsIgnoringAsciiCase(key, L"HostUrl") && !recorded.hostUrl) {
             recorded.hostUrl = std::wstring(value);
-        } else if (SameIgnoringCase(key, L"ReferrerUrl") && !recorded.referrerUrl) {
+        } else if (EqualsIgnoringAsciiCase(key, L"ReferrerUrl") && !recorded.referrerUrl) {
             recorded.referrerUrl = std::wstring(value);
         }
     }
@@ -109,7 +98,7 @@ std::optional<std::wstring> HostOfAddress(std::wstring_view address) {
     // A file a page made itself, or kept in its own storage: the page's origin is inside.
     for (const std::wstring_view wrapper :
          {std::wstring_view(L"blob:"), std::wstring_view(L"filesystem:")}) {
-        if (StartsIgnoringCase(address, wrapper)) {
+        if (StartsWithIgnoringAsciiCase(address, wrapper)) {
             address.remove_prefix(wrapper.size());
             break;
         }

@@ -2,16 +2,9 @@
 
 #include "runtime/file_services.h"
 #include "runtime/unique_handles.h"
+#include "runtime/win32_numbers.h"
 
 namespace orvane {
-
-namespace {
-
-ULONGLONG Combine(DWORD high, DWORD low) {
-    return (static_cast<ULONGLONG>(high) << 32) | low;
-}
-
-}  // namespace
 
 std::optional<FileIdentity> IdentityOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -20,9 +13,8 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
         return std::nullopt;
     }
     return FileIdentity{
-        true, info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow),
-        Combine(info.nFileSizeHigh, info.nFileSizeLow),
-        Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+        true, info.dwVolumeSerialNumber, JoinedHalves(info.nFileIndexHigh, info.nFileIndexLow),
+        JoinedHalves(info.nFileSizeHigh, info.nFileSizeLow), TicksOf(info.ftLastWriteTime)};
 }
 
 std::optional<FileIdentity> ReadFileIdentity(std::wstring_view path) {

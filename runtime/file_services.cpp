@@ -146,6 +146,13 @@ FileAccess LastFileAccess() {
     }
 }
 
+bool IsWritableFile(std::wstring_view path) {
+    const DWORD attributes =
+        path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(LongPathForm(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
 FileAccess RemoveFile(std::wstring_view path) {
     if (path.empty())
         return FileAccess::Missing;

@@ -58,6 +58,9 @@ enum class FileAccess {
 // The cause of the calling thread's last error, after an open or a delete.
 [[nodiscard]] FileAccess LastFileAccess();
 
+// True for a file that is neither a folder nor read-only.
+[[nodiscard]] bool IsWritableFile(std::wstring_view path);
+
 // Deletes the file.
 [[nodiscard]] FileAccess RemoveFile(std::wstring_view path);
 

@@ -4,6 +4,7 @@
 
 #include "runtime/file_services.h"
 #include "runtime/path_text.h"
+#include "runtime/win32_numbers.h"
 
 namespace orvane {
 
@@ -22,12 +23,8 @@ std::optional<FolderListing> FolderListing::Open(std::wstring_view folder,
 
 FolderEntry FolderListing::Current() const {
     const bool folder = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const auto combine = [](DWORD high, DWORD low) {
-        return (static_cast<std::uint64_t>(high) << 32) | low;
-    };
     return {std::wstring_view(data_.cFileName), folder ? EntryKind::Folder : EntryKind::File,
-            combine(data_.nFileSizeHigh, data_.nFileSizeLow),
-            combine(data_.ftLastWriteTime.dwHighDateTime, data_.ftLastWriteTime.dwLowDateTime)};
+            JoinedHalves(data_.nFileSizeHigh, data_.nFileSizeLow), TicksOf(data_.ftLastWriteTime)};
 }
 
 void FolderListing::Advance() {

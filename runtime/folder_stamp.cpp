@@ -2,14 +2,11 @@
 
 #include "runtime/file_services.h"
 #include "runtime/unique_handles.h"
+#include "runtime/win32_numbers.h"
 
 namespace orvane {
 
 namespace {
-
-ULONGLONG Combine(DWORD high, DWORD low) {
-    return (static_cast<ULONGLONG>(high) << 32) | low;
-}
 
 bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -31,9 +28,9 @@ std::optional<FolderStamp> ReadFolderStamp(std::wstring_view folder) {
         return std::nullopt;
     }
     return FolderStamp{
-        {info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow)},
-        Combine(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime),
-        Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+        {info.dwVolumeSerialNumber, JoinedHalves(info.nFileIndexHigh, info.nFileIndexLow)},
+        TicksOf(info.ftCreationTime),
+        TicksOf(info.ftLastWriteTime)};
 }
 
 bool IsOnNetworkDrive(std::wstring_view folder, const DriveTypeQuery& driveType) {

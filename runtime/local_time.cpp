@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "runtime/win32_numbers.h"
+
 namespace orvane {
 
 namespace {
@@ -10,9 +12,7 @@ long long MinutesOf(const SYSTEMTIME& time) {
     FILETIME file{};
     if (!::SystemTimeToFileTime(&time, &file))
         return 0;
-    const auto ticks =
-        (static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
-    return static_cast<long long>(ticks / 600000000ULL);  // 100 ns ticks in a minute
+    return static_cast<long long>(TicksOf(file) / 600000000ULL);  // 100 ns ticks in a minute
 }
 
 }  // namespace
