@@ -217,14 +217,18 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
 TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
     Download(L"host_pre.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
     StartLauncher();
+    // The launcher may be listing the folder at that moment, which refuses the move.
+    const auto move = [](const std::wstring& from, const std::wstring& to) {
+        ASSERT_TRUE(WaitUntil([&] { return ::MoveFileW(from.c_str(), to.c_str()); }));
+    };
     const std::wstring away = root_ / L"away\\";
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), away.c_str()));
+    move(downloads_, away);
     MakeFolder(downloads_);
     TickNow();
     TickNow();
     // Gone again (renamed: a folder the launcher reads can be deleted only once it lets go).
-    ASSERT_TRUE(::MoveFileW(downloads_.c_str(), (root_ / L"stand-in").c_str()));
-    ASSERT_TRUE(::MoveFileW(away.c_str(), downloads_.c_str()));
+    move(downloads_, root_ / L"stand-in");
+    move(away, downloads_);
     TickNow();
 
     Download(L"host_after.bat", LobbyFile("mednafen_p1.exe", "after-the-swap"));
