@@ -12,14 +12,10 @@ bool BreaksTheLine(wchar_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
-// The number with at least `digits` digits.
-std::wstring Padded(long long number, int digits) {
-    std::wstring text;
-    for (unsigned long long rest = static_cast<unsigned long long>(std::llabs(number));
-         rest > 0 || digits > 0; rest /= 10, --digits) {
-        text.insert(text.begin(), static_cast<wchar_t>(L'0' + rest % 10));
-    }
-    return number < 0 ? L"-" + text : text;
+// Writes the number's last `digits` digits into the text, ending before `end`.
+void PutDigits(std::wstring& text, std::size_t end, int number, int digits) {
+    for (unsigned rest = static_cast<unsigned>(std::abs(number)); digits > 0; --digits, rest /= 10)
+        text[--end] = static_cast<wchar_t>(L'0' + rest % 10);
 }
 
 std::wstring WhatBecameOf(const DispatchOutcome& outcome,
@@ -60,11 +56,18 @@ std::wstring EscapedForJournal(std::wstring_view text) {
 }
 
 std::wstring Iso8601(const LocalTime& time) {
-    const int offset = std::abs(time.offsetMinutes);
-    return Padded(time.year, 4) + L"-" + Padded(time.month, 2) + L"-" + Padded(time.day, 2) + L"T" +
-           Padded(time.hour, 2) + L":" + Padded(time.minute, 2) + L":" + Padded(time.second, 2) +
-           (time.offsetMinutes < 0 ? L"-" : L"+") + Padded(offset / 60, 2) + L":" +
-           Padded(offset % 60, 2);
+    std::wstring text = L"0000-00-00T00:00:00+00:00";
+    PutDigits(text, 4, time.year, 4);
+    PutDigits(text, 7, time.month, 2);
+    PutDigits(text, 10, time.day, 2);
+    PutDigits(text, 13, time.hour, 2);
+    PutDigits(text, 16, time.minute, 2);
+    PutDigits(text, 19, time.second, 2);
+    if (time.offsetMinutes < 0)
+        text[19] = L'-';
+    PutDigits(text, 22, time.offsetMinutes / 60, 2);
+    PutDigits(text, 25, time.offsetMinutes % 60, 2);
+    return text;
 }
 
 std::wstring JournalLine(const LocalTime& time, const DispatchOutcome& outcome,

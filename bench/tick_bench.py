@@ -17,7 +17,9 @@ FindFirstFileW/FindNextFileW listing of "*.bat") run one after the other under W
               of NEW_FILE_ROUNDS rounds.
 
   arrival     at the sizes in ARRIVAL_SIZES: a lobby file is written beside the folder (same
-              volume) and renamed into it, at a random moment; the time from the rename to
+              volume) and renamed into it, at a random moment, with the note on its origin a
+              browser keeps beside a download (Zone.Identifier; under Wine a file of that name
+              beside it; BENCH_NOTES=0 leaves it out); the time from the rename to
               the first instruction of the stand-in emulator it starts (timed_stand_in.exe
               reads the clock first thing), over ARRIVALS arrivals: median, p95, max. Each
               arrival waits for the previous one's download to be gone and two more ticks.
@@ -52,6 +54,9 @@ ARRIVALS = int(os.environ.get("BENCH_ARRIVALS", "20"))
 STALL_LAUNCHES = 3
 LAUNCH_TIMEOUT_SECONDS = 30
 PAIRS = int(os.environ.get("BENCH_PAIRS", "10"))
+# A browser notes where a download came from; a note that names no address lets it run.
+NOTES = os.environ.get("BENCH_NOTES", "1") != "0"
+NOTE = b"[ZoneTransfer]\r\nZoneId=3\r\n"
 LOBBY_FILES = {
     copy: f"@echo off\r\n{copy}.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n".encode()
     for copy in ("mednafen_p1", "mednafen_p2")
@@ -215,6 +220,10 @@ class Arrivals:
             with open(os.path.join(self.staging, names[copy]), "wb") as f:
                 f.write(LOBBY_FILES[copy])
         self.count += 1
+        notes = [os.path.join(self.folder, name + ":Zone.Identifier") for name in names.values()]
+        for note in notes if NOTES else []:
+            with open(note, "wb") as f:
+                f.write(NOTE)
         before = {copy: len(self.starts(copy)) for copy in copies}
         arrived_ns = time.time_ns()
         for copy in copies:
@@ -227,6 +236,8 @@ class Arrivals:
                              (self.starts(copy)[before[copy]] - FILETIME_UNIX_EPOCH) * 100)
             wait_for(lambda: not os.path.exists(os.path.join(self.folder, names[copy])),
                      f"the removal of {names[copy]}")
+        for note in notes if NOTES else []:
+            os.remove(note)  # on NTFS it goes with the download
         return (started_ns - arrived_ns) / 1e6
 
     def quiet(self, random_phase):

@@ -17,7 +17,7 @@ void FolderMemory::Enter(const FolderIdentity& folder) {
         std::find_if(folders_.begin(), folders_.end(),
                      [&folder](const KnownFolder& f) { return f.identity == folder; });
     if (known != folders_.end()) {
-        folders_.splice(folders_.begin(), folders_, known);
+        std::rotate(folders_.begin(), known, known + 1);
         return;
     }
     // A folder whose names were dropped may hold anything from before: nothing in it is new
@@ -28,9 +28,9 @@ void FolderMemory::Enter(const FolderIdentity& folder) {
         bare_.erase(bare);
         entered.snapshot = true;
     }
-    folders_.push_front(std::move(entered));
+    folders_.insert(folders_.begin(), std::move(entered));
     if (folders_.size() > kFoldersWithNames) {
-        bare_.push_front(folders_.back().identity);
+        bare_.insert(bare_.begin(), folders_.back().identity);
         folders_.pop_back();
         if (bare_.size() > kBareFolders)
             bare_.pop_back();

@@ -4,11 +4,10 @@
 // then, whichever folders stood there meanwhile.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/file_identity.h"
 #include "runtime/folder_listing.h"
@@ -64,10 +63,10 @@ class FolderMemory {
     // Comes back as the current folder: with its names, as a snapshot, or new.
     void Enter(const FolderIdentity& folder);
 
-    std::list<KnownFolder> folders_;   // the current folder first, at most kFoldersWithNames
-    std::deque<FolderIdentity> bare_;  // the most recent first, at most kBareFolders
-    bool firstIsSnapshot_ = true;      // no folder has been entered yet
-    std::uint64_t listing_ = 0;        // the number of the listing under way or last
+    std::vector<KnownFolder> folders_;  // the current folder first, at most kFoldersWithNames
+    std::vector<FolderIdentity> bare_;  // the most recent first, at most kBareFolders
+    bool firstIsSnapshot_ = true;       // no folder has been entered yet
+    std::uint64_t listing_ = 0;         // the number of the listing under way or last
 };
 
 }  // namespace orvane
