@@ -568,15 +568,21 @@ TEST_F(WatcherE2eTest, EveryLobbyFileStartsAsItselfWhateverItsNameHolds) {
         {L"join 'quoted'.bat", L"join 'quoted'.bat", "name-with-apostrophes"},
         {L"host_матч.bat", L"host_матч.bat", "name-in-cyrillic"},
     };
+    const auto toP1 = [](const wchar_t* name) {
+        return std::wstring_view(name).starts_with(L"host");
+    };
+    // All at once: they settle together, and start one after the other.
+    for (const auto& file : files) {
+        Download(file.name,
+                 LobbyFile(toP1(file.name) ? "mednafen_p1.exe" : "mednafen_p2.exe", file.marker));
+    }
     for (const auto& file : files) {
         SCOPED_TRACE(file.marker);
-        const bool toP1 = std::wstring_view(file.name).starts_with(L"host");
-        Download(file.name, LobbyFile(toP1 ? "mednafen_p1.exe" : "mednafen_p2.exe", file.marker));
         const std::wstring emulator =
-            toP1 ? p1 + L"mednafen_p1.exe" : program_ + L"mednafen_p2\\mednafen_p2.exe";
+            toP1(file.name) ? p1 + L"mednafen_p1.exe" : program_ + L"mednafen_p2\\mednafen_p2.exe";
         EXPECT_TRUE(WaitUntil([&] { return StartsWith(StandInRecord(emulator), file.marker) > 0; },
                               3 * kTickMs));
-        EXPECT_TRUE(FileExists((toP1 ? p1 : program_ + L"mednafen_p2\\") + file.copy));
+        EXPECT_TRUE(FileExists((toP1(file.name) ? p1 : program_ + L"mednafen_p2\\") + file.copy));
     }
     Download(L"join_marker.bat", LobbyFile("mednafen_p2.exe", "sync"));
     ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "sync") > 0; }));
