@@ -38,20 +38,34 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     void FolderMissing() override { watcher_.memory_.NoFolderAtStart(); }
 
     void ListingBegins(const FolderIdentity& folder) override {
-        watcher_.memory_.BeginListing(folder);
+        listing_ = folder;
+        listed_.clear();
     }
 
+    // Kept until the listing's end: only then is it known whose they are.
     void Listed(const FolderEntry& entry) override {
-        const std::optional<EmulatorCopy> copy = LobbyFileCopy(entry.name, entry.kind);
-        if (!copy)
-            return;
-        name_.assign(entry.name);  // one buffer for every entry
-        const FileIdentity listed{false, 0, 0, entry.size, entry.lastWritten};
-        if (watcher_.memory_.Listed(name_, listed))
-            SetOut(name_, *copy);
+        if (const std::optional<EmulatorCopy> copy = LobbyFileCopy(entry.name, entry.kind)) {
+            listed_.push_back({std::wstring(entry.name), *copy,
+                               FileIdentity{false, 0, 0, entry.size, entry.lastWritten}});
+        }
     }
 
-    void ListingEnds(ListingEnd end) override { watcher_.memory_.EndListing(end); }
+    void ListingEnds(ListingEnd end, bool sameFolder) override {
+        // Another folder's files taken for this one's would start files that lay there before,
+        // or hide new ones: forgotten, and the next tick lists again.
+        if (!sameFolder || !listing_)
+            return;
+        FolderMemory& memory = watcher_.memory_;
+        memory.BeginListing(*listing_);
+        std::vector<const ListedFile*> fresh;
+        for (const ListedFile& file : listed_) {
+            if (memory.Listed(file.name, file.identity))
+                fresh.push_back(&file);
+        }
+        memory.EndListing(end);
+        for (const ListedFile* file : fresh)
+            SetOut(file->name, file->copy);
+    }
 
     void NamesChanged(const FolderIdentity& folder,
                       const std::vector<NameChange>& changes) override {
@@ -97,10 +111,18 @@ class DownloadsWatcher::Pass final : public FolderObserver {
                                [&](const FileEnd& end) { watcher.Ended(end, outcomes); });
     }
 
+    // A lobby file a listing found.
+    struct ListedFile {
+        std::wstring name;
+        EmulatorCopy copy;
+        FileIdentity identity;
+    };
+
     DownloadsWatcher& watcher_;
     const Settings* settings_;
     const OutcomeHandler* outcomes_;
-    std::wstring name_;
+    std::optional<FolderIdentity> listing_;
+    std::vector<ListedFile> listed_;
 };
 
 DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyOrigins origins, WatcherSeams seams)

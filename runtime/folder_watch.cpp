@@ -69,9 +69,11 @@ void FolderWatch::List(const FolderStamp& stamp, FolderObserver& observer) {
     observer.ListingBegins(stamp.identity);
     const ListingEnd end = lister_(
         folder_, pattern_, [&observer](const FolderEntry& entry) { observer.Listed(entry); });
-    observer.ListingEnds(end);
-    state_ = end == ListingEnd::Complete && Reads(stamp) ? WatchState::NamesTrusted
-                                                         : WatchState::MustList;
+    const std::optional<FolderStamp> after = stamps_(folder_);
+    const bool sameFolder = after && after->SameFolderAs(stamp);
+    observer.ListingEnds(end, sameFolder);
+    state_ = end == ListingEnd::Complete && sameFolder && Reads(stamp) ? WatchState::NamesTrusted
+                                                                       : WatchState::MustList;
 }
 
 void FolderWatch::ListAtOnce(FolderObserver& observer) {

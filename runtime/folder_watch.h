@@ -34,10 +34,12 @@ class FolderObserver {
     virtual ~FolderObserver() = default;
     // The path names no folder now.
     virtual void FolderMissing() = 0;
-    // A listing of the folder: each entry it returns, then how it ended.
+    // A listing of the folder: each entry it returns, then how it ended. A listing goes by the
+    // path: when the path named another folder by its end (one renamed away, another put in
+    // its place), what it found may be that other folder's, and sameFolder is false.
     virtual void ListingBegins(const FolderIdentity& folder) = 0;
     virtual void Listed(const FolderEntry& entry) = 0;
-    virtual void ListingEnds(ListingEnd end) = 0;
+    virtual void ListingEnds(ListingEnd end, bool sameFolder) = 0;
     // Names that came or went in the folder, which the path still names.
     virtual void NamesChanged(const FolderIdentity& folder,
                               const std::vector<NameChange>& changes) = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ class DownloadsWatcherTest : public ::testing::Test {
         seams.folder.lister = [this](std::wstring_view folder, std::wstring_view pattern,
                                      const EntryVisitor& visit) {
             ++listings_;
+            if (beforeListing_)
+                std::exchange(beforeListing_, nullptr)();
             if (!reach_)
                 return ListFolder(folder, pattern, visit);
             // Hands on at most `reach_` entries of the real folder, and fails when it stopped
@@ -160,8 +163,9 @@ class DownloadsWatcherTest : public ::testing::Test {
     Settings settings_;
     Milliseconds now_ = 1'000'000;  // the watcher's clock
     int listings_ = 0;
-    std::optional<std::size_t> reach_;  // how far each listing gets; all the way when unset
-    std::optional<UINT> driveType_;     // what the platform says of the folder's drive
+    std::optional<std::size_t> reach_;     // how far each listing gets; all the way when unset
+    std::optional<UINT> driveType_;        // what the platform says of the folder's drive
+    std::function<void()> beforeListing_;  // done once, as the next listing begins
     std::shared_ptr<ChangeSteering> steering_;
     Names started_;
     std::optional<DownloadsWatcher> watcher_;
@@ -455,6 +459,27 @@ TEST_F(DownloadsWatcherTest, AFolderSeenBeforeComesBackWithItsNamesOrAsItIs) {
     WriteBytes(others.back() + L"join_while_away.bat", kBroken);
     Move(others.back(), downloads_);
     EXPECT_EQ(Tick(), Names{L"join_while_away.bat"});
+    EXPECT_TRUE(started_.empty());
+}
+
+// A listing goes by the path: another folder put in the old one's place while it runs is not
+// taken for the old one, neither to start what it holds nor to forget what the old one held.
+TEST_F(DownloadsWatcherTest, AListingOfAnotherFolderThanTheOneLookedAtIsNotTakenForIt) {
+    Download(L"host_pre.bat");
+    Watch();
+    const std::wstring other = root_ / L"other\\";
+    const std::wstring away = root_ / L"away\\";
+    MakeFolder(other);
+    WriteBytes(other + L"join_other.bat", kBroken);
+    beforeListing_ = [&] {
+        Move(downloads_, away);
+        Move(other, downloads_);
+    };
+    EXPECT_EQ(LoseReports(), Names{});
+    EXPECT_EQ(Tick(), Names{L"join_other.bat"});  // listed as itself, at the tick
+    Move(downloads_, other);
+    Move(away, downloads_);
+    EXPECT_EQ(Tick(), Names{});
     EXPECT_TRUE(started_.empty());
 }
 
