@@ -390,10 +390,12 @@ TEST_F(BatchDispatch, ALaunchWhoseDownloadStaysSaysSo) {
     const DWORD shortLength = ::GetShortPathNameW(p1_.c_str(), shortName, MAX_PATH);
     std::wstring upper = p1_;
     ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    int match = 0;
     for (const std::wstring& spelling :
          {p1_, std::wstring(shortName, shortLength), upper, p1_ + L".\\"}) {
         SCOPED_TRACE("the downloads folder is the emulator folder, spelt " + ToUtf8(spelling));
-        const std::wstring name = L"host_here.bat";
+        // A name of its own each time: the command interpreter may still hold the last one.
+        const std::wstring name = L"host_here_" + std::to_wstring(++match) + L".bat";
         ::DeleteFileW((p1_ + L"mednafen_p1.exe.record.txt").c_str());
         settings_.DownloadsFolder = spelling;
         WriteBytes(p1_ + name, kHostBatch);
