@@ -10,7 +10,15 @@ std::wstring LobbyPageAddress() {
 }
 
 LobbyOrigins LobbyFileOrigins() {
-    return {kLobbyHost, ConfiguredHosts(kLobbyFileHosts)};
+    // The build has normalised the hosts and joined the further ones with ";".
+    LobbyOrigins origins{kLobbyHost, {}};
+    for (std::wstring_view rest = kLobbyFileHosts; !rest.empty();) {
+        const std::size_t end = rest.find(L';');
+        if (end != 0)
+            origins.fileHosts.emplace_back(rest.substr(0, end));
+        rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + 1);
+    }
+    return origins;
 }
 
 void OpenLobby() {

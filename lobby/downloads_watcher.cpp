@@ -46,7 +46,7 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     void Listed(const FolderEntry& entry) override {
         if (const std::optional<EmulatorCopy> copy = LobbyFileCopy(entry.name, entry.kind)) {
             listed_.push_back({std::wstring(entry.name), *copy,
-                               FileIdentity{false, 0, 0, entry.size, entry.lastWritten}});
+                               FileIdentity{false, 0, 0, entry.size, entry.lastWritten}, false});
         }
     }
 
@@ -57,14 +57,13 @@ class DownloadsWatcher::Pass final : public FolderObserver {
             return;
         FolderMemory& memory = watcher_.memory_;
         memory.BeginListing(*listing_);
-        std::vector<const ListedFile*> fresh;
-        for (const ListedFile& file : listed_) {
-            if (memory.Listed(file.name, file.identity))
-                fresh.push_back(&file);
-        }
+        for (ListedFile& file : listed_)
+            file.fresh = memory.Listed(file.name, file.identity);
         memory.EndListing(end);
-        for (const ListedFile* file : fresh)
-            SetOut(file->name, file->copy);
+        for (const ListedFile& file : listed_) {
+            if (file.fresh)
+                SetOut(file.name, file.copy);
+        }
     }
 
     void NamesChanged(const FolderIdentity& folder,
@@ -116,6 +115,7 @@ class DownloadsWatcher::Pass final : public FolderObserver {
         std::wstring name;
         EmulatorCopy copy;
         FileIdentity identity;
+        bool fresh = false;  // not known before
     };
 
     DownloadsWatcher& watcher_;

@@ -133,31 +133,6 @@ std::optional<std::wstring> HostOfAddress(std::wstring_view address) {
     return NormalisedHostName(host);
 }
 
-std::optional<std::wstring> ConfiguredHost(std::wstring_view configured) {
-    configured = Trimmed(configured);
-    if (configured.empty())
-        return std::nullopt;
-    if (configured.find(L"://") != std::wstring_view::npos)
-        return HostOfAddress(configured);
-    return HostOfAddress(L"https://" + std::wstring(configured));
-}
-
-std::vector<std::wstring> ConfiguredHosts(std::wstring_view configured) {
-    std::vector<std::wstring> hosts;
-    std::size_t start = 0;
-    while (start <= configured.size()) {
-        const std::size_t end = configured.find_first_of(L";, \t", start);
-        const std::wstring_view item =
-            configured.substr(start, end == std::wstring_view::npos ? end : end - start);
-        if (std::optional<std::wstring> host = ConfiguredHost(item))
-            hosts.push_back(std::move(*host));
-        if (end == std::wstring_view::npos)
-            break;
-        start = end + 1;
-    }
-    return hosts;
-}
-
 Origin JudgeOrigin(const RecordedOrigin& recorded, const LobbyOrigins& origins) {
     const auto hostOf = [](const std::optional<std::wstring>& address) {
         return address ? HostOfAddress(*address) : std::nullopt;

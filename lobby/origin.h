@@ -9,7 +9,8 @@
 namespace orvane {
 
 // The sites lobby files may come from: the lobby's host and its subdomains, and the further
-// download hosts the build lists (each by itself).
+// download hosts the build lists (each by itself); each as NormalisedHostName gives it, as
+// the build takes the hosts it is configured with.
 struct LobbyOrigins {
     std::wstring lobbyHost;
     std::vector<std::wstring> fileHosts;
@@ -36,13 +37,6 @@ struct RecordedOrigin {
 // "filesystem:" addresses that of the address inside; nothing for an address without one
 // (about:, data:, garbage).
 [[nodiscard]] std::optional<std::wstring> HostOfAddress(std::wstring_view address);
-
-// A host as the build is configured with it, written as a player might paste it: an address
-// ("https://Lobby.Example.org:443/"), upper case, a final dot. Nothing when empty or no host.
-[[nodiscard]] std::optional<std::wstring> ConfiguredHost(std::wstring_view configured);
-
-// The further download hosts, as the build lists them (separated by ";", "," or blanks).
-[[nodiscard]] std::vector<std::wstring> ConfiguredHosts(std::wstring_view configured);
 
 enum class OriginVerdict {
     Lobby,    // from the lobby, or a download host it lists

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "runtime/text_encoding.h"
 #include "runtime/unique_handles.h"
@@ -30,7 +30,7 @@ ZoneNote ReadZoneIdentifier(std::wstring_view downloadPath) {
         return note;
     }
     note.access = FileAccess::Done;
-    std::vector<char> chunk(kChunkBytes);
+    const std::unique_ptr<char[]> chunk = std::make_unique<char[]>(kChunkBytes);
     std::string line;
     const auto endLine = [&note, &line] {
         std::string_view bytes = line;
@@ -44,7 +44,7 @@ ZoneNote ReadZoneIdentifier(std::wstring_view downloadPath) {
     DWORD got = 0;
     for (std::size_t total = 0;
          total < kMostZoneBytes &&
-         ::ReadFile(file.get(), chunk.data(), kChunkBytes, &got, nullptr) && got > 0;
+         ::ReadFile(file.get(), chunk.get(), kChunkBytes, &got, nullptr) && got > 0;
          total += got) {
         for (DWORD i = 0; i < got; ++i) {
             if (chunk[i] == '\n') {

@@ -120,33 +120,5 @@ TEST(JudgeOrigin, TakesTheDownloadsAddressThenThePageItCameFrom) {
     }
 }
 
-// The build's hosts are taken as a player might paste them; one that is no host is none.
-TEST(ConfiguredHost, IsTheHostAsHostsAreCompared) {
-    const struct {
-        const wchar_t* configured;
-        std::optional<std::wstring> host;
-    } cases[] = {
-        {L"lobby.example.org", L"lobby.example.org"},
-        {L"https://Lobby.Example.ORG:443/index/lobby3/0-63", L"lobby.example.org"},
-        {L"LOBBY.example.org.", L"lobby.example.org"},
-        {L"  lobby.example.org ", L"lobby.example.org"},
-        {L"[2001:DB8::1]:80", L"[2001:db8::1]"},
-        {L"xn--80aaxitdbjk.xn--p1ai", L"xn--80aaxitdbjk.xn--p1ai"},
-        {L"", std::nullopt},
-        {L"lobby example.org", std::nullopt},
-        {L"lobby..example.org", std::nullopt},
-        {L"https://", std::nullopt},
-        {L"лобби.рф", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.configured)));
-        EXPECT_EQ(ConfiguredHost(c.configured), c.host);
-    }
-    EXPECT_EQ(ConfiguredHosts(L"a.example.org; https://B.example.org/,c.example.org  bad host"),
-              (std::vector<std::wstring>{L"a.example.org", L"b.example.org", L"c.example.org",
-                                         L"bad", L"host"}));
-    EXPECT_TRUE(ConfiguredHosts(L"").empty());
-}
-
 }  // namespace
 }  // namespace orvane
