@@ -108,7 +108,6 @@ void LobbyFiles::Wait(LobbyFile& file, bool held, const Settings& settings,
     const Milliseconds now = clock_();
     file.stage = FileStage::Waiting;
     file.since = now;
-    file.held = held;
     if (!file.waitingSince)
         file.waitingSince = now;
     if (now - *file.waitingSince < kLongestWaitMs)
@@ -157,7 +156,6 @@ void LobbyFiles::EndSettle(LobbyFile& file, const Settings& settings, const File
         case LaunchResult::Changed:
             // Another download under the name, or other settings: a file of its own.
             file.waitingSince.reset();
-            file.held = false;
             Look(file, Patience::Wait, settings, ends);
             return;
     }

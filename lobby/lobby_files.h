@@ -49,7 +49,6 @@ struct LobbyFile {
     FileStage stage = FileStage::Waiting;
     Milliseconds since = 0;  // when it entered its stage, or was last looked at in it
     std::optional<Milliseconds> waitingSince;  // when it was first found waiting
-    bool held = false;                         // the last look found another program holding it
     FileLook checked;  // from Checked on: the file and what its checks were made with
     Milliseconds launchedAt = 0;
     bool ended = false;

@@ -41,6 +41,28 @@ std::optional<long long> Integer(std::wstring_view text) {
     return value;
 }
 
+// A host as hosts are compared: lower case, without a final dot; "[…]" kept around an IPv6
+// address. Nothing when it is no host name.
+std::optional<std::wstring> NormalisedHostName(std::wstring_view host) {
+    std::wstring name(host);
+    std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
+    if (!name.empty() && name.front() == L'[') {
+        const bool address =
+            name.size() > 2 && name.back() == L']' &&
+            std::all_of(name.begin() + 1, name.end() - 1, [](wchar_t c) {
+                return IsDigit(c) || (c >= L'a' && c <= L'f') || c == L':' || c == L'.';
+            });
+        return address ? std::optional(name) : std::nullopt;
+    }
+    if (!name.empty() && name.back() == L'.')
+        name.pop_back();
+    if (name.empty() || name.front() == L'.' || name.find(L"..") != std::wstring::npos ||
+        !std::all_of(name.begin(), name.end(), IsHostNameCharacter)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 }  // namespace
 
 RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines) {
@@ -71,26 +93,6 @@ RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines) {
         }
     }
     return recorded;
-}
-
-std::optional<std::wstring> NormalisedHostName(std::wstring_view host) {
-    std::wstring name(host);
-    std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
-    if (!name.empty() && name.front() == L'[') {
-        const bool address =
-            name.size() > 2 && name.back() == L']' &&
-            std::all_of(name.begin() + 1, name.end() - 1, [](wchar_t c) {
-                return IsDigit(c) || (c >= L'a' && c <= L'f') || c == L':' || c == L'.';
-            });
-        return address ? std::optional(name) : std::nullopt;
-    }
-    if (!name.empty() && name.back() == L'.')
-        name.pop_back();
-    if (name.empty() || name.front() == L'.' || name.find(L"..") != std::wstring::npos ||
-        !std::all_of(name.begin(), name.end(), IsHostNameCharacter)) {
-        return std::nullopt;
-    }
-    return name;
 }
 
 std::optional<std::wstring> HostOfAddress(std::wstring_view address) {

@@ -9,8 +9,8 @@
 namespace orvane {
 
 // The sites lobby files may come from: the lobby's host and its subdomains, and the further
-// download hosts the build lists (each by itself); each as NormalisedHostName gives it, as
-// the build takes the hosts it is configured with.
+// download hosts the build lists (each by itself); each in lower case without a final dot or
+// a port, as the build takes the hosts it is configured with.
 struct LobbyOrigins {
     std::wstring lobbyHost;
     std::vector<std::wstring> fileHosts;
@@ -28,10 +28,6 @@ struct RecordedOrigin {
 // The keys of the note's [ZoneTransfer] section, from its lines (letter case of keys and of
 // the section's name does not matter; blanks around keys and values are dropped).
 [[nodiscard]] RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines);
-
-// A host as hosts are compared: lower case, without a final dot; "[…]" kept around an IPv6
-// address. Nothing when it is no host name.
-[[nodiscard]] std::optional<std::wstring> NormalisedHostName(std::wstring_view host);
 
 // The host an address names: that of "scheme://[user@]host[:port]/…", and for "blob:" and
 // "filesystem:" addresses that of the address inside; nothing for an address without one

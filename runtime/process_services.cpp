@@ -170,10 +170,4 @@ std::wstring ProgramFileName() {
     return name;
 }
 
-void Pause(unsigned milliseconds) {
-    // The default timer tick (about 16 ms) is fine for pauses of this program's length; a
-    // raised timer resolution would keep the processor out of its power-saving states.
-    ::Sleep(milliseconds);
-}
-
 }  // namespace orvane

@@ -47,7 +47,4 @@ std::wstring ReadEnvironment(std::wstring_view name);
 // Full path of the running executable, without a "\\?\" prefix.
 std::wstring ProgramFileName();
 
-// Sleeps, at the system timer's own resolution (about 16 ms), which is left as it is.
-void Pause(unsigned milliseconds);
-
 }  // namespace orvane
