@@ -31,6 +31,12 @@ std::wstring WhatBecameOf(const DispatchOutcome& outcome,
                    L")";
         case DispatchResult::HeldByAnotherProgram:
             return L"занят другой программой";
+        case DispatchResult::ChangedUnderItsName:
+            return L"не запущен: файл менялся под своим именем";
+        case DispatchResult::Unreadable:
+            return L"не удалось прочитать файл";
+        case DispatchResult::ClosedBeforeLaunch:
+            return L"не запущен: лаунчер закрыт";
         default:
             break;
     }

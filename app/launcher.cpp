@@ -52,14 +52,16 @@ void TellFolderChange(FolderChange change, FolderButton button, std::wstring_vie
 }
 
 // A new downloads folder is watched from what it holds now: files already lying there are
-// taken as seen, and only later ones are dispatched. The watch and the label follow before
-// the player is told, whether or not config.ini could be written, so that a file arriving
-// while the box is open starts once it is closed.
-void ChangeDownloads(MainWindow& window, Settings& settings,
+// taken as seen, and only later ones are dispatched; files on their way from the old folder
+// finish there. The watch and the label follow before the player is told, whether or not
+// config.ini could be written, so that a file arriving while the box is open starts once it
+// is closed.
+void ChangeDownloads(MainWindow& window, Settings& settings, LobbyFiles& files,
                      std::optional<DownloadsWatcher>& watcher) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
-        watcher.emplace(settings.DownloadsFolder, LobbyFileOrigins());
+        watcher.reset();
+        watcher.emplace(settings.DownloadsFolder, files, settings);
         window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
@@ -84,7 +86,7 @@ OutcomeHandler JournalAndTell(Journal& journal) {
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
-void OnControl(ControlId control, MainWindow& window, Settings& settings,
+void OnControl(ControlId control, MainWindow& window, Settings& settings, LobbyFiles& files,
                std::optional<DownloadsWatcher>& watcher) {
     switch (control) {
         case ControlId::OpenLobbyButton:
@@ -97,7 +99,7 @@ void OnControl(ControlId control, MainWindow& window, Settings& settings,
             window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(window, settings, watcher);
+            ChangeDownloads(window, settings, files, watcher);
             break;
         case ControlId::P1FolderButton:
             ChangeEmulator(settings, EmulatorCopy::P1);
@@ -142,7 +144,7 @@ class LobbyFilesTimer {
     Milliseconds due_ = 0;
 };
 
-void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
+void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, LobbyFiles& files,
                   std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes) {
     LobbyFilesTimer lobbyFiles;
     for (;;) {
@@ -165,7 +167,7 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), window, settings, watcher);
+                OnControl(event.Control(), window, settings, files, watcher);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
@@ -216,8 +218,9 @@ int Main() {
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
-    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder,
-                                            LobbyFileOrigins());
+    LobbyFiles files(LobbyFileOrigins());
+    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder, files,
+                                            settings);
     // Beside config.ini, which is in the current folder.
     Journal journal(kJournalFileName);
 
@@ -234,7 +237,10 @@ int Main() {
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
 
-    RunEventLoop(shell, window, settings, watcher, JournalAndTell(journal));
+    const OutcomeHandler outcomes = JournalAndTell(journal);
+    RunEventLoop(shell, window, settings, files, watcher, outcomes);
+    // Nothing starts once the window is closed; what was on its way goes into the journal.
+    watcher->Close(outcomes);
     return 0;
 }
 

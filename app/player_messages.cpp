@@ -54,6 +54,7 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
             return Error(L"Ошибка", L"Не удалось скопировать BAT-файл в " +
                                         ShortenedForMessage(outcome.emulatorFolder));
         case DispatchResult::HeldByAnotherProgram:
+        case DispatchResult::ChangedUnderItsName:
             return Error(L"Ошибка запуска",
                          L"BAT-файл " + ShortenedForMessage(outcome.fileName) +
                              L" занят другой программой (например, антивирусом), и лаунчер не "
@@ -69,6 +70,15 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
                                                 : ShortenedForMessage(outcome.originHost)) +
                     L"), поэтому лаунчер его не запустил.\nЕсли вы не скачивали этот "
                     L"файл сами, удалите его. Матчи скачивайте только в лобби.");
+        case DispatchResult::Unreadable:
+            return Error(L"Ошибка запуска",
+                         L"Лаунчер не смог прочитать BAT-файл " +
+                             ShortenedForMessage(outcome.fileName) +
+                             L": доступ к нему запрещён или файл удаляется. Матч не "
+                             L"запущен.\nЕсли файл проверяет антивирус, дождитесь окончания "
+                             L"проверки, затем скачайте файл из лобби ещё раз.");
+        case DispatchResult::ClosedBeforeLaunch:
+            return std::nullopt;  // the launcher is closing: the journal has it
         case DispatchResult::PercentNameInPlace:
             return Error(L"Ошибка запуска",
                          L"Имя BAT-файла " + ShortenedForMessage(outcome.fileName) +

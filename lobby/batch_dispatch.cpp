@@ -38,18 +38,135 @@ DispatchResult Verdict(const CheckBasis& basis, const BatchFacts& facts,
     return DispatchResult::Launched;
 }
 
-// Whether the path leads to that very file, whatever its spelling (an 8.3 name, a junction,
-// letter case).
-bool SameFile(const FileIdentity& file, std::wstring_view otherPath) {
-    const std::optional<FileIdentity> other = ReadFileIdentity(otherPath);
-    return other && file.numbered && other->numbered && other->volume == file.volume &&
-           other->fileIndex == file.fileIndex;
-}
+// The launch's steps, each of which may end it; each goes on only where the one before did.
+class LaunchSteps {
+  public:
+    LaunchSteps(const Settings& settings, const FileLook& checked, const LobbyOrigins& origins,
+                const CopyStarter& start)
+        : settings_(settings),
+          checked_(checked),
+          origins_(origins),
+          start_(start),
+          download_(JoinPath(checked.basis.downloadsFolder, checked.outcome.fileName)),
+          copyPath_(checked.basis.emulatorFolder + CopyNameOf(checked.outcome.fileName)) {
+        launch_.outcome = checked.outcome;
+    }
+
+    // Still the file that was checked, with the settings as they are; kept open from now on
+    // until its copy is made, so that nothing can write, rename or delete it meanwhile.
+    bool Recheck() {
+        if (BasisOf(checked_.basis.downloadsFolder, settings_, checked_.copy) != checked_.basis)
+            return End(LaunchResult::Changed);
+        source_ = OpenKeptAsItIs(download_);
+        switch (source_.access) {
+            case FileAccess::Done:
+                break;
+            case FileAccess::Missing:
+                return End(LaunchResult::Gone);
+            case FileAccess::Held:
+                return End(LaunchResult::Held);
+            case FileAccess::Denied:
+                return End(LaunchResult::Denied);
+            case FileAccess::Failed:
+                return Refuse(DispatchResult::CopyFailed);
+        }
+        launch_.launched = IdentityOf(source_.handle.get());
+        if (checked_.identity && launch_.launched)
+            return launch_.launched->SameFileAs(*checked_.identity) || End(LaunchResult::Changed);
+        // Which file the look read is not known: what the kept handle reads is checked anew.
+        std::optional<TextFileReader> reader = TextFileReader::Over(source_.handle.get());
+        if (!reader)
+            return Refuse(DispatchResult::CopyFailed);
+        const BatchFacts facts = ReadBatchFacts(*reader);
+        launch_.outcome.executable = facts.executable;
+        const DispatchResult verdict = Verdict(checked_.basis, facts, checked_.outcome.fileName);
+        return verdict == DispatchResult::Launched || Refuse(verdict);
+    }
+
+    // Read now, not on arrival: a browser renames the download to its name first and notes
+    // where it came from afterwards. No note, or one that names no address, says nothing.
+    bool CheckOrigin() {
+        const ZoneNote note = ReadZoneIdentifier(download_);
+        if (note.access == FileAccess::Held)
+            return End(LaunchResult::Held);
+        const Origin origin = note.access == FileAccess::Done
+                                  ? JudgeOrigin(ParseZoneIdentifier(note.lines), origins_)
+                                  : Origin{};
+        launch_.outcome.originHost = origin.host;
+        return origin.verdict != OriginVerdict::Foreign || Refuse(DispatchResult::ForeignOrigin);
+    }
+
+    // A downloads folder that is the emulator folder already holds the file where it runs: a
+    // copy onto itself would only fail. Run where it lies, a name with "%" would not start as
+    // itself.
+    bool Copy() {
+        const std::wstring& fileName = checked_.outcome.fileName;
+        const std::wstring& emulatorFolder = checked_.basis.emulatorFolder;
+        const std::optional<FileIdentity> there = ReadFileIdentity(emulatorFolder + fileName);
+        inPlace_ = launch_.launched && there && there->SameFileAs(*launch_.launched);
+        if (inPlace_)
+            return CopyNameOf(fileName) == fileName || Refuse(DispatchResult::PercentNameInPlace);
+        // A folder that cannot be made fails the copy, which says so.
+        if (!PathSize(emulatorFolder).IsFolder())
+            (void)CreateFolder(emulatorFolder);
+        return CopyFileTo(download_, copyPath_) || Refuse(DispatchResult::CopyFailed);
+    }
+
+    // The download goes only once its copy runs; otherwise it stays for another try, and the
+    // copy that did not start goes (unless the two are one and the same file).
+    bool Start() {
+        source_.handle.reset();
+        if (start_(copyPath_, checked_.basis.emulatorFolder))
+            return true;
+        if (!inPlace_)
+            (void)RemoveFile(copyPath_);
+        return Refuse(DispatchResult::StartRefused);
+    }
+
+    // Only the file that was copied is deleted: another that took its name stays.
+    void DeleteDownload() {
+        launch_.result = LaunchResult::Started;
+        if (!inPlace_ && launch_.launched) {
+            launch_.deleted = DeleteLaunchedDownload(checked_.basis.downloadsFolder,
+                                                     checked_.outcome.fileName, *launch_.launched);
+        }
+        launch_.outcome.result = DownloadGoneAfter(launch_.deleted)
+                                     ? DispatchResult::Launched
+                                     : DispatchResult::LaunchedDownloadKept;
+    }
+
+    [[nodiscard]] const FileLaunch& Result() const { return launch_; }
+
+  private:
+    static bool DownloadGoneAfter(const std::optional<IdentifiedDelete>& deleted) {
+        return deleted == IdentifiedDelete::Deleted || deleted == IdentifiedDelete::Gone ||
+               deleted == IdentifiedDelete::Replaced;
+    }
+    bool End(LaunchResult result) {
+        launch_.result = result;
+        return false;
+    }
+    bool Refuse(DispatchResult result) {
+        launch_.outcome.result = result;
+        return End(LaunchResult::Refused);
+    }
+
+    const Settings& settings_;
+    const FileLook& checked_;
+    const LobbyOrigins& origins_;
+    const CopyStarter& start_;
+    const std::wstring download_;
+    const std::wstring copyPath_;
+    FileLaunch launch_;
+    OpenedFile source_;
+    bool inPlace_ = false;
+};
 
 }  // namespace
 
-CheckBasis BasisOf(const Settings& settings, EmulatorCopy copy) {
-    return {settings.DownloadsFolder, WithTrailingBackslash(FolderOf(settings, copy)),
+CheckBasis BasisOf(std::wstring_view downloadsFolder, const Settings& settings,
+                   EmulatorCopy copy) {
+    return {std::wstring(downloadsFolder), WithTrailingBackslash(FolderOf(settings, copy)),
             settings.CheckRom != 0};
 }
 
@@ -65,152 +182,65 @@ bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolde
                           copyPath.substr(std::min(emulatorFolder.size(), copyPath.size())));
 }
 
-FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName, EmulatorCopy copy,
-                         Patience patience) {
+FileLook LookAtLobbyFile(const CheckBasis& basis, std::wstring_view fileName, EmulatorCopy copy) {
     FileLook look;
     look.copy = copy;
-    look.basis = BasisOf(settings, copy);
+    look.basis = basis;
     look.outcome.fileName = fileName;
-    look.outcome.emulatorFolder = look.basis.emulatorFolder;
-    const auto refused = [&look](DispatchResult result) {
-        look.result = LookResult::Refused;
-        look.outcome.result = result;
-        return look;
-    };
-    const auto waiting = [&look](LookResult result) {
+    look.outcome.emulatorFolder = basis.emulatorFolder;
+    const auto ended = [&look](LookResult result) {
         look.result = result;
         return look;
     };
 
     // A hand-edited folder may lack its final separator: the join adds one.
-    const std::wstring path = JoinPath(look.basis.downloadsFolder, fileName);
+    const std::wstring path = JoinPath(basis.downloadsFolder, fileName);
     FileAccess access = FileAccess::Failed;
     std::optional<TextFileReader> reader = TextFileReader::Open(path, &access);
     if (!reader) {
         switch (access) {
             case FileAccess::Missing:
-                return waiting(LookResult::Gone);
+                return ended(LookResult::Gone);
             case FileAccess::Held:
-                return waiting(LookResult::Held);
+                return ended(LookResult::Held);
             case FileAccess::Denied:
-                // Access is denied to a file that is still being written or deleted, but also
-                // to a read-only one, which nobody finishes: only a writable file is waited for.
-                if (patience == Patience::Wait && IsWritableFile(path))
-                    return waiting(LookResult::Incomplete);
-                break;
+                // Denied to a file being deleted (whose attributes are refused too) or one
+                // whose permissions shut this program out; a read-only file is refused for
+                // good.
+                return ended(IsReadOnlyFile(path) ? LookResult::Unreadable : LookResult::Denied);
             case FileAccess::Done:
             case FileAccess::Failed:
                 break;
         }
-        return refused(DispatchResult::NoExecutableLine);  // unreadable: it names nothing
+        return ended(LookResult::Unreadable);
     }
     look.identity = reader->Identity();
     // One browser leaves the file empty under its final name until the download is done.
-    if (reader->Size() == 0 && patience == Patience::Wait)
-        return waiting(LookResult::Incomplete);
+    if (reader->Size() == 0)
+        return ended(LookResult::Empty);
     const BatchFacts facts = ReadBatchFacts(*reader);
     reader.reset();
 
     look.outcome.executable = facts.executable;
-    const DispatchResult verdict = Verdict(look.basis, facts, fileName);
-    if (verdict != DispatchResult::Launched)
-        return refused(verdict);
-    return waiting(LookResult::Checked);
+    const DispatchResult verdict = Verdict(basis, facts, fileName);
+    if (verdict != DispatchResult::Launched) {
+        look.outcome.result = verdict;
+        return ended(LookResult::Refused);
+    }
+    return ended(LookResult::Checked);
 }
 
 FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
                            const LobbyOrigins& origins, const CopyStarter& start) {
-    FileLaunch launch{LaunchResult::Changed, checked.outcome};
-    const auto ended = [&launch](LaunchResult result) {
-        launch.result = result;
-        return launch;
-    };
-    const auto refused = [&launch](DispatchResult result) {
-        launch.result = LaunchResult::Refused;
-        launch.outcome.result = result;
-        return launch;
-    };
-    if (BasisOf(settings, checked.copy) != checked.basis || !checked.identity)
-        return ended(LaunchResult::Changed);
-
-    const std::wstring& fileName = checked.outcome.fileName;
-    const std::wstring& emulatorFolder = checked.basis.emulatorFolder;
-    const std::wstring download = JoinPath(checked.basis.downloadsFolder, fileName);
-    // Kept open while it is copied: nothing can write, rename or delete it meanwhile, so the
-    // copy is the file that was checked.
-    OpenedFile source = OpenKeptAsItIs(download);
-    switch (source.access) {
-        case FileAccess::Done:
-            break;
-        case FileAccess::Missing:
-            return ended(LaunchResult::Gone);
-        case FileAccess::Held:
-            return ended(LaunchResult::Held);
-        case FileAccess::Denied:
-            return ended(LaunchResult::Incomplete);
-        case FileAccess::Failed:
-            return refused(DispatchResult::CopyFailed);
-    }
-    const std::optional<FileIdentity> identity = IdentityOf(source.handle.get());
-    if (!identity || !identity->SameFileAs(*checked.identity))
-        return ended(LaunchResult::Changed);
-
-    // Read now, not on arrival: a browser renames the download to its name first and notes
-    // where it came from afterwards. No note, or one that names no address, says nothing.
-    const ZoneNote note = ReadZoneIdentifier(download);
-    if (note.access == FileAccess::Held)
-        return ended(LaunchResult::Held);
-    const Origin origin = note.access == FileAccess::Done
-                              ? JudgeOrigin(ParseZoneIdentifier(note.lines), origins)
-                              : Origin{};
-    launch.outcome.originHost = origin.host;
-    if (origin.verdict == OriginVerdict::Foreign)
-        return refused(DispatchResult::ForeignOrigin);
-
-    // A downloads folder that is the emulator folder already holds the file where it runs: a
-    // copy onto itself would only fail. Run where it lies, a name with "%" would not start as
-    // itself.
-    const bool inPlace = SameFile(*identity, emulatorFolder + fileName);
-    const std::wstring copyName = CopyNameOf(fileName);
-    if (inPlace && copyName != fileName)
-        return refused(DispatchResult::PercentNameInPlace);
-    const std::wstring target = emulatorFolder + copyName;
-    if (!inPlace) {
-        // A folder that cannot be made fails the copy, which says so.
-        if (!PathSize(emulatorFolder).IsFolder())
-            (void)CreateFolder(emulatorFolder);
-        if (!CopyFileTo(download, target))
-            return refused(DispatchResult::CopyFailed);
-    }
-    source.handle.reset();
-    // The download goes only once its copy runs; otherwise it stays for another try, and the
-    // copy that did not start goes (unless the two are one and the same file).
-    if (!start(target, emulatorFolder)) {
-        if (!inPlace)
-            (void)RemoveFile(target);
-        return refused(DispatchResult::StartRefused);
-    }
-    const LaunchResult removed =
-        inPlace ? LaunchResult::DownloadKept : RemoveDownload(checked.basis, fileName);
-    launch.outcome.result = removed == LaunchResult::Launched
-                                ? DispatchResult::Launched
-                                : DispatchResult::LaunchedDownloadKept;
-    return ended(removed);
+    LaunchSteps steps(settings, checked, origins, start);
+    if (steps.Recheck() && steps.CheckOrigin() && steps.Copy() && steps.Start())
+        steps.DeleteDownload();
+    return steps.Result();
 }
 
-LaunchResult RemoveDownload(const CheckBasis& basis, std::wstring_view fileName) {
-    switch (RemoveFile(JoinPath(basis.downloadsFolder, fileName))) {
-        case FileAccess::Done:
-        case FileAccess::Missing:
-            return LaunchResult::Launched;
-        case FileAccess::Held:
-        case FileAccess::Denied:
-            // Virus scanners hold a fresh file for a moment, and deny its deletion meanwhile.
-            return LaunchResult::DownloadHeld;
-        case FileAccess::Failed:
-            break;
-    }
-    return LaunchResult::DownloadKept;
+IdentifiedDelete DeleteLaunchedDownload(std::wstring_view downloadsFolder,
+                                        std::wstring_view fileName, const FileIdentity& launched) {
+    return DeleteIfSameFile(JoinPath(downloadsFolder, fileName), launched);
 }
 
 }  // namespace orvane

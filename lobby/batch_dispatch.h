@@ -16,7 +16,8 @@
 namespace orvane {
 
 // What the checks of a lobby file were made with: should any of it change before the launch,
-// the file is checked again.
+// the file is checked again. The downloads folder is the one the file came from, whatever
+// the settings name by the time it is launched.
 struct CheckBasis {
     std::wstring downloadsFolder;
     std::wstring emulatorFolder;  // with its final separator
@@ -25,18 +26,18 @@ struct CheckBasis {
     [[nodiscard]] bool operator==(const CheckBasis&) const = default;
 };
 
-[[nodiscard]] CheckBasis BasisOf(const Settings& settings, EmulatorCopy copy);
+[[nodiscard]] CheckBasis BasisOf(std::wstring_view downloadsFolder, const Settings& settings,
+                                 EmulatorCopy copy);
 
 enum class LookResult {
     Checked,     // read, and every check passed
-    Refused,     // a check failed: the outcome says which
+    Refused,     // read, and a check failed: the outcome says which
     Held,        // another program holds the file: look again
-    Incomplete,  // empty, or refused to this program: still being written
+    Empty,       // nothing in it yet: a browser may still be writing it elsewhere
+    Denied,      // refused to this program, though not read-only: being deleted, or not ours
+    Unreadable,  // cannot be read at all: read-only and refused, or any other failure
     Gone,        // no such file any more
 };
-
-// Whether a file that looks unfinished waits, or is judged as it is.
-enum class Patience { Wait, JudgeAsItIs };
 
 struct FileLook {
     LookResult result = LookResult::Gone;
@@ -44,14 +45,22 @@ struct FileLook {
     CheckBasis basis;
     // The emulator folder, the executable and the file's name; the verdict when Refused.
     DispatchOutcome outcome;
-    std::optional<FileIdentity> identity;  // the file that was read
+    // The file that was read; nothing when its identity could not be read, and then the
+    // launch checks the file again through the handle it keeps for the copy.
+    std::optional<FileIdentity> identity;
+
+    [[nodiscard]] bool operator==(const FileLook&) const = default;
 };
 
 // Opens the download exclusively (so that nothing writes it while it is read), reads what it
 // names and checks it against its emulator copy's folder: the executable, the ROM when the
-// settings check it, and paths short enough to start from.
-[[nodiscard]] FileLook LookAtLobbyFile(const Settings& settings, std::wstring_view fileName,
-                                       EmulatorCopy copy, Patience patience);
+// basis checks it, and paths short enough to start from.
+[[nodiscard]] FileLook LookAtLobbyFile(const CheckBasis& basis, std::wstring_view fileName,
+                                       EmulatorCopy copy);
+
+// Looks at a lobby file as LookAtLobbyFile does; tests replace it.
+using FileLooker = std::function<FileLook(const CheckBasis& basis, std::wstring_view fileName,
+                                          EmulatorCopy copy)>;
 
 // The name a download's copy gets: its own, with each "%" made "_". The command interpreter
 // takes "%NAME%" in what it is asked to run for the value of that variable, so that a name
@@ -66,29 +75,38 @@ using CopyStarter =
 [[nodiscard]] bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder);
 
 enum class LaunchResult {
-    Launched,      // started; the download is gone
-    DownloadHeld,  // started; another program keeps the download from being deleted just now
-    DownloadKept,  // started; the download stays (it is the copy itself, or cannot be deleted)
-    Refused,       // refused for its origin or its name, or the copy or its start failed
-    Held,          // another program holds the download: nothing was done, wait
-    Incomplete,    // the download is refused to this program just now: nothing was done
-    Gone,          // the download is no longer there
-    Changed,       // another file took the name, or the settings changed: check it again
+    Started,  // the copy runs; what became of the download is in `deleted`
+    Refused,  // refused for its origin or its name, or the copy or its start failed
+    Held,     // another program holds the download: nothing was done, wait
+    Denied,   // the download is refused to this program just now: nothing was done
+    Gone,     // the download is no longer there
+    Changed,  // another file took the name, or the settings changed: check it again
 };
 
 struct FileLaunch {
     LaunchResult result = LaunchResult::Gone;
+    // Launched or LaunchedDownloadKept once started, else the verdict when Refused.
     DispatchOutcome outcome;
+    // The file that was copied, as the handle kept for its copy tells it: what the delete of
+    // the download looks for.
+    std::optional<FileIdentity> launched;
+    // Once started: the download's delete, or nothing when it stays where it is (the copy
+    // itself, or a file whose identity cannot be read, which cannot be told from another).
+    std::optional<IdentifiedDelete> deleted;
+
+    [[nodiscard]] bool operator==(const FileLaunch&) const = default;
 };
 
-// The launch of a file that was checked: still the same file, checked with the settings as
-// they are, and (where the browser noted where it came from) from the lobby, it is copied
-// into its emulator folder while nothing can change it, the copy is started, and the download
-// deleted once it runs.
+// The launch of a file that was checked, in its steps: checked again (still the same file,
+// with the settings as they are), its origin (where the browser noted one), its copy into
+// the emulator folder while nothing can change it, the copy's start, and the download's
+// delete once it runs.
 [[nodiscard]] FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
                                          const LobbyOrigins& origins, const CopyStarter& start);
 
-// Deletes a download whose copy runs: Launched, DownloadHeld or DownloadKept.
-[[nodiscard]] LaunchResult RemoveDownload(const CheckBasis& basis, std::wstring_view fileName);
+// Deletes a launched download, if the name still leads to the file that was copied.
+[[nodiscard]] IdentifiedDelete DeleteLaunchedDownload(std::wstring_view downloadsFolder,
+                                                      std::wstring_view fileName,
+                                                      const FileIdentity& launched);
 
 }  // namespace orvane

@@ -17,6 +17,9 @@ enum class DispatchResult {
     HeldByAnotherProgram,  // another program kept the file to itself for the whole wait
     ForeignOrigin,         // the browser noted that it came from another site: refused
     PercentNameInPlace,    // a name with "%" in a downloads folder that is the emulator folder
+    Unreadable,            // the file could not be read: refused to this program, or read-only
+    ChangedUnderItsName,   // other files kept taking its name until its way ran out of time
+    ClosedBeforeLaunch,    // the launcher was closed while the file was on its way: not started
 };
 
 struct DispatchOutcome {

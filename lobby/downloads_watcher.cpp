@@ -32,10 +32,10 @@ bool HasBatExtension(std::wstring_view fileName) {
 // What one call learns from the watch, handled with that call's settings and handler.
 class DownloadsWatcher::Pass final : public FolderObserver {
   public:
-    Pass(DownloadsWatcher& watcher, const Settings* settings, const OutcomeHandler* outcomes)
+    Pass(DownloadsWatcher& watcher, const Settings& settings, const OutcomeHandler& outcomes)
         : watcher_(watcher), settings_(settings), outcomes_(outcomes) {}
 
-    void FolderMissing() override { watcher_.memory_.NoFolderAtStart(); }
+    void NoFolderAtPath() override { watcher_.memory_.PathHoldsNoFolder(); }
 
     void ListingBegins(const FolderIdentity& folder) override {
         listing_ = folder;
@@ -86,7 +86,7 @@ class DownloadsWatcher::Pass final : public FolderObserver {
             }
             const std::optional<EmulatorCopy> copy = LobbyFileCopy(change.name, change.entry);
             // A file on its way looks at whatever bears its name when its time comes.
-            if (!copy || watcher_.files_.Has(change.name))
+            if (!copy || watcher_.files_.Has(watcher_.folder_, change.name))
                 continue;
             if (const std::optional<FileIdentity>* known = memory.Find(change.name)) {
                 // The same file reported again is not new; another file under the name is.
@@ -100,13 +100,10 @@ class DownloadsWatcher::Pass final : public FolderObserver {
 
   private:
     void SetOut(const std::wstring& name, EmulatorCopy copy) {
-        // The watcher's first listing takes what lies in the folder as it is: nothing sets out.
-        if (!settings_ || !outcomes_)
-            return;
         watcher_.memory_.Remember(name, std::nullopt);
         DownloadsWatcher& watcher = watcher_;
-        const OutcomeHandler& outcomes = *outcomes_;
-        watcher_.files_.Arrive(name, copy, *settings_,
+        const OutcomeHandler& outcomes = outcomes_;
+        watcher_.files_.Arrive(watcher_.folder_, name, copy, settings_,
                                [&](const FileEnd& end) { watcher.Ended(end, outcomes); });
     }
 
@@ -119,27 +116,28 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     };
 
     DownloadsWatcher& watcher_;
-    const Settings* settings_;
-    const OutcomeHandler* outcomes_;
+    const Settings& settings_;
+    const OutcomeHandler& outcomes_;
     std::optional<FolderIdentity> listing_;
     std::vector<ListedFile> listed_;
 };
 
-DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyOrigins origins, WatcherSeams seams)
+DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyFiles& files,
+                                   const Settings& settings, FolderWatchSeams seams)
     : folder_(folder),
-      files_(std::move(origins), seams.folder.clock, std::move(seams.start)),
-      watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams.folder)) {
-    Pass snapshot(*this, nullptr, nullptr);
-    watch_.Tick(snapshot);
+      files_(files),
+      watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams)) {
+    // The memory takes the first folder found as it is: nothing in it sets out.
+    Tick(settings, nullptr);
 }
 
 void DownloadsWatcher::Tick(const Settings& settings, const OutcomeHandler& outcomes) {
-    Pass pass(*this, &settings, &outcomes);
+    Pass pass(*this, settings, outcomes);
     watch_.Tick(pass);
 }
 
 void DownloadsWatcher::TakeChanges(const Settings& settings, const OutcomeHandler& outcomes) {
-    Pass pass(*this, &settings, &outcomes);
+    Pass pass(*this, settings, outcomes);
     watch_.TakeChanges(pass);
 }
 
@@ -147,17 +145,25 @@ void DownloadsWatcher::Step(const Settings& settings, const OutcomeHandler& outc
     files_.Step(settings, [&](const FileEnd& end) { Ended(end, outcomes); });
 }
 
+void DownloadsWatcher::Close(const OutcomeHandler& outcomes) {
+    files_.Close([&](const FileEnd& end) { Ended(end, outcomes); });
+}
+
 void DownloadsWatcher::Ended(const FileEnd& end, const OutcomeHandler& outcomes) {
-    const std::wstring& name = end.outcome.fileName;
-    // A launch that took the download away leaves nothing behind to remember: the lobby may
-    // send the same name for the next match at any moment. A download that stays is never
-    // taken again while it is the same file.
-    if (end.stays) {
-        memory_.Remember(name, end.stays);
-    } else {
-        memory_.Forget(name);
+    // A file from a downloads folder watched before finishes there: this folder's memory
+    // has nothing to learn from it.
+    if (end.folder == folder_) {
+        const std::wstring& name = end.outcome.fileName;
+        // A launch that took the download away leaves nothing behind to remember: the lobby
+        // may send the same name for the next match at any moment. A download that stays is
+        // never taken again while it is the same file.
+        if (end.stays) {
+            memory_.Remember(name, end.stays);
+        } else {
+            memory_.Forget(name);
+        }
     }
-    if (end.stage != FileStage::Forgotten && outcomes)
+    if (end.way != WayEnd::Forgotten && outcomes)
         outcomes(end.outcome);
 }
 

@@ -30,20 +30,16 @@ using OutcomeHandler = std::function<void(const DispatchOutcome& outcome)>;
 // also matches "*.bat" against generated short names, so it can return "host.batch".
 [[nodiscard]] bool HasBatExtension(std::wstring_view fileName);
 
-// The watcher's ways to the platform; tests replace them.
-struct WatcherSeams {
-    FolderWatchSeams folder;  // its clock is the lobby files' clock too
-    CopyStarter start = StartCopyHidden;
-};
-
 // The downloads folder's watch (which lists only when the folder's reports cannot be
-// trusted), the memory of the names known in each folder seen at its path, and the lobby
-// files on their way. Made for one folder: another downloads folder gets a watcher of its own.
+// trusted) and the memory of the names known in each folder seen at its path; the lobby files
+// it finds set out on their way among `files`. Made for one folder: another downloads folder
+// gets a watcher of its own, while the files on their way from this one finish there.
 class DownloadsWatcher {
   public:
     // Watches the folder from what it holds now: the lobby files lying there are never taken.
-    // Lists the folder before it returns. Lobby files are started only from the origins.
-    DownloadsWatcher(std::wstring folder, LobbyOrigins origins, WatcherSeams seams = {});
+    // Lists the folder before it returns.
+    DownloadsWatcher(std::wstring folder, LobbyFiles& files, const Settings& settings,
+                     FolderWatchSeams seams = {});
     DownloadsWatcher(const DownloadsWatcher&) = delete;
     DownloadsWatcher& operator=(const DownloadsWatcher&) = delete;
 
@@ -59,9 +55,13 @@ class DownloadsWatcher {
     // name that went is forgotten.
     void TakeChanges(const Settings& settings, const OutcomeHandler& outcomes);
 
-    // Every lobby file whose time has come takes its next step; call it at NextDue.
+    // Every lobby file whose time has come takes its next step, this folder's and any other's;
+    // call it at NextDue.
     void Step(const Settings& settings, const OutcomeHandler& outcomes);
     [[nodiscard]] std::optional<Milliseconds> NextDue() const { return files_.NextDue(); }
+
+    // The launcher closes: every lobby file's way ends, and is heard of.
+    void Close(const OutcomeHandler& outcomes);
 
   private:
     class Pass;
@@ -71,7 +71,7 @@ class DownloadsWatcher {
 
     std::wstring folder_;
     FolderMemory memory_;
-    LobbyFiles files_;
+    LobbyFiles& files_;
     FolderWatch watch_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace orvane {
 
-void FolderMemory::NoFolderAtStart() {
+void FolderMemory::PathHoldsNoFolder() {
     if (folders_.empty() && bare_.empty())
         firstIsSnapshot_ = false;
 }

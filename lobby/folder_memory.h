@@ -22,9 +22,10 @@ class FolderMemory {
     static constexpr std::size_t kFoldersWithNames = 4;
     static constexpr std::size_t kBareFolders = 64;
 
-    // The first folder the watch finds is taken as it is: nothing in it is new. Told that the
-    // path names no folder before any was found, the first folder to come later is new.
-    void NoFolderAtStart();
+    // The one place that decides the first listing: the first folder the watch finds is taken
+    // as it is, nothing in it new; but when the path named no folder before any was found,
+    // the first folder to come later holds only new files.
+    void PathHoldsNoFolder();
 
     // A listing of the folder begins: it becomes the current folder.
     void BeginListing(const FolderIdentity& folder);

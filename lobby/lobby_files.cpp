@@ -6,188 +6,181 @@
 
 namespace orvane {
 
-bool LobbyFiles::Has(const std::wstring& name) const {
-    return std::any_of(files_.begin(), files_.end(),
-                       [&name](const LobbyFile& file) { return file.name == name; });
+namespace {
+
+Seen SeenOf(LookResult result) {
+    switch (result) {
+        case LookResult::Checked:
+            return Seen::Checked;
+        case LookResult::Refused:
+            return Seen::Refused;
+        case LookResult::Held:
+            return Seen::Held;
+        case LookResult::Empty:
+            return Seen::Empty;
+        case LookResult::Denied:
+            return Seen::Denied;
+        case LookResult::Unreadable:
+            return Seen::Unreadable;
+        case LookResult::Gone:
+            break;
+    }
+    return Seen::Gone;
 }
 
-void LobbyFiles::Arrive(const std::wstring& name, EmulatorCopy copy, const Settings& settings,
-                        const FileEndHandler& ends) {
-    if (Has(name))
+Seen SeenOf(IdentifiedDelete deleted) {
+    switch (deleted) {
+        case IdentifiedDelete::Deleted:
+        case IdentifiedDelete::Gone:
+            return Seen::Deleted;
+        case IdentifiedDelete::Held:
+            return Seen::DeleteHeld;
+        case IdentifiedDelete::Touched:
+            return Seen::Touched;
+        case IdentifiedDelete::Replaced:
+            return Seen::Replaced;
+        case IdentifiedDelete::Failed:
+            break;
+    }
+    return Seen::Kept;
+}
+
+Seen SeenOf(const FileLaunch& launch) {
+    switch (launch.result) {
+        case LaunchResult::Started:
+            return launch.deleted ? SeenOf(*launch.deleted) : Seen::Kept;
+        case LaunchResult::Refused:
+            return Seen::Refused;
+        case LaunchResult::Held:
+            return Seen::Held;
+        case LaunchResult::Denied:
+            return Seen::Denied;
+        case LaunchResult::Changed:
+            return Seen::Changed;
+        case LaunchResult::Gone:
+            break;
+    }
+    return Seen::Gone;
+}
+
+}  // namespace
+
+bool LobbyFiles::Has(std::wstring_view folder, std::wstring_view name) const {
+    return std::any_of(files_.begin(), files_.end(), [&](const LobbyFile& file) {
+        return file.name == name && file.folder == folder;
+    });
+}
+
+void LobbyFiles::Arrive(const std::wstring& folder, const std::wstring& name, EmulatorCopy copy,
+                        const Settings& settings, const FileEndHandler& ends) {
+    if (Has(folder, name))
         return;
-    LobbyFile file;
-    file.name = name;
-    file.copy = copy;
-    file.since = clock_();
-    Look(file, Patience::Wait, settings, ends);
-    if (!file.ended)
+    const Milliseconds now = seams_.clock();
+    LobbyFile file{folder, name, copy, now, Waiting{now, now, WaitCause::NotLookedAt}};
+    // Its first step is a look, which never ends in a delete.
+    if (Advance(file, settings, ends) == Progress::GoesOn)
         files_.push_back(std::move(file));
 }
 
 void LobbyFiles::Step(const Settings& settings, const FileEndHandler& ends) {
     // By position: a handler never adds a file, so the files stay where they are.
+    std::vector<LobbyFile> retaken;
+    std::vector<bool> ended(files_.size(), false);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         LobbyFile& file = files_[i];
-        if (!file.ended && DueAt(file) <= clock_())
-            Advance(file, settings, ends);
+        if (DueAt(file.stage) > seams_.clock())
+            continue;
+        const Progress progress = Advance(file, settings, ends);
+        ended[i] = progress != Progress::GoesOn;
+        if (progress == Progress::NameRetaken)
+            retaken.push_back(file);
     }
-    std::erase_if(files_, [](const LobbyFile& file) { return file.ended; });
+    std::size_t index = 0;
+    std::erase_if(files_, [&](const LobbyFile&) { return ended[index++]; });
+    // A download that took a launched file's name sets out as a new one.
+    for (const LobbyFile& file : retaken)
+        Arrive(file.folder, file.name, file.copy, settings, ends);
+}
+
+void LobbyFiles::Close(const FileEndHandler& ends) {
+    for (LobbyFile& file : files_) {
+        const Milliseconds now = seams_.clock();
+        Seen seen = Seen::Closing;
+        DispatchOutcome outcome;
+        outcome.fileName = file.name;
+        if (const auto* settling = std::get_if<Settling>(&file.stage)) {
+            outcome = settling->checked.outcome;
+        } else if (const auto* deleting = std::get_if<Deleting>(&file.stage)) {
+            // One last try: the journal then says whether the download stays.
+            seen = SeenOf(DeleteLaunchedDownload(file.folder, file.name, deleting->launched));
+            if (seen == Seen::DeleteHeld)
+                seen = Seen::Closing;
+            outcome = deleting->outcome;
+        }
+        End(file, NextMove(file.stage, seen, now, file.arrivedAt), outcome, std::nullopt, ends);
+    }
+    files_.clear();
 }
 
 std::optional<Milliseconds> LobbyFiles::NextDue() const {
     std::optional<Milliseconds> next;
     for (const LobbyFile& file : files_) {
-        if (!next || DueAt(file) < *next)
-            next = DueAt(file);
+        if (!next || DueAt(file.stage) < *next)
+            next = DueAt(file.stage);
     }
     return next;
 }
 
-Milliseconds LobbyFiles::DueAt(const LobbyFile& file) {
-    switch (file.stage) {
-        case FileStage::Settling:
-            return file.since + kSettleMs;
-        case FileStage::Waiting:
-        case FileStage::Launched:
-            return file.since + kLookAgainMs;
-        case FileStage::Checked:
-        case FileStage::Told:
-        case FileStage::Forgotten:
-            break;
+LobbyFiles::Progress LobbyFiles::Advance(LobbyFile& file, const Settings& settings,
+                                         const FileEndHandler& ends) {
+    for (;;) {
+        const Milliseconds now = seams_.clock();
+        FileLook look;
+        FileLaunch launch;
+        Seen seen = Seen::Gone;
+        DispatchOutcome outcome;
+        std::optional<FileIdentity> lookedAt;
+        if (std::holds_alternative<Waiting>(file.stage)) {
+            look = seams_.look(BasisOf(file.folder, settings, file.copy), file.name, file.copy);
+            seen = SeenOf(look.result);
+            outcome = look.outcome;
+            lookedAt = look.identity;
+        } else if (const auto* settling = std::get_if<Settling>(&file.stage)) {
+            launch = LaunchLobbyFile(settings, settling->checked, origins_, seams_.start);
+            seen = SeenOf(launch);
+            outcome = launch.outcome;
+        } else {
+            const Deleting& deleting = std::get<Deleting>(file.stage);
+            seen = SeenOf(DeleteLaunchedDownload(file.folder, file.name, deleting.launched));
+            outcome = deleting.outcome;
+        }
+        const WayMove move = NextMove(file.stage, seen, now, file.arrivedAt, {&look, &launch});
+        if (!move.next) {
+            End(file, move, outcome, lookedAt, ends);
+            return move.setOutAnew ? Progress::NameRetaken : Progress::Ended;
+        }
+        file.stage = *move.next;
+        // A file that changed under its name is looked at again at once.
+        if (DueAt(file.stage) > now)
+            return Progress::GoesOn;
     }
-    return file.since;
 }
 
-void LobbyFiles::Advance(LobbyFile& file, const Settings& settings, const FileEndHandler& ends) {
-    switch (file.stage) {
-        case FileStage::Waiting:
-        case FileStage::Checked:
-            Look(file, Patience::Wait, settings, ends);
-            break;
-        case FileStage::Settling:
-            EndSettle(file, settings, ends);
-            break;
-        case FileStage::Launched:
-            RetryDelete(file, ends);
-            break;
-        case FileStage::Told:
-        case FileStage::Forgotten:
-            break;
-    }
-}
-
-void LobbyFiles::Look(LobbyFile& file, Patience patience, const Settings& settings,
-                      const FileEndHandler& ends) {
-    const FileLook look = LookAtLobbyFile(settings, file.name, file.copy, patience);
-    switch (look.result) {
-        case LookResult::Gone:
-            End(file, FileStage::Forgotten, look.outcome, std::nullopt, ends);
-            return;
-        case LookResult::Held:
-        case LookResult::Incomplete:
-            Wait(file, look.result == LookResult::Held, settings, ends);
-            return;
-        case LookResult::Refused:
-            End(file, FileStage::Told, look.outcome,
-                look.identity ? look.identity
-                              : ReadFileIdentity(JoinPath(look.basis.downloadsFolder, file.name)),
-                ends);
-            return;
-        case LookResult::Checked:
-            file.checked = look;
-            file.stage = FileStage::Checked;
-            break;
-    }
-    // Checked: it settles from now on.
-    file.stage = FileStage::Settling;
-    file.since = clock_();
-}
-
-void LobbyFiles::Wait(LobbyFile& file, bool held, const Settings& settings,
-                      const FileEndHandler& ends) {
-    const Milliseconds now = clock_();
-    file.stage = FileStage::Waiting;
-    file.since = now;
-    if (!file.waitingSince)
-        file.waitingSince = now;
-    if (now - *file.waitingSince < kLongestWaitMs)
-        return;
-    if (!held) {
-        // Empty, or refused to this program, all this time: judged as it is.
-        Look(file, Patience::JudgeAsItIs, settings, ends);
-        return;
-    }
-    // Another program kept it to itself all this time. It stays, and never starts later by
-    // itself: the player downloads it again once that program is done.
-    DispatchOutcome outcome;
-    outcome.result = DispatchResult::HeldByAnotherProgram;
+void LobbyFiles::End(const LobbyFile& file, const WayMove& move, DispatchOutcome outcome,
+                     std::optional<FileIdentity> lookedAt, const FileEndHandler& ends) {
+    if (move.result)
+        outcome.result = *move.result;
     outcome.fileName = file.name;
-    outcome.emulatorFolder = BasisOf(settings, file.copy).emulatorFolder;
-    const std::optional<FileIdentity> stays =
-        ReadFileIdentity(JoinPath(settings.DownloadsFolder, file.name));
-    End(file, stays ? FileStage::Told : FileStage::Forgotten, outcome, stays, ends);
-}
-
-void LobbyFiles::EndSettle(LobbyFile& file, const Settings& settings, const FileEndHandler& ends) {
-    const FileLaunch launch = LaunchLobbyFile(settings, file.checked, origins_, start_);
-    switch (launch.result) {
-        case LaunchResult::Launched:
-            End(file, FileStage::Launched, launch.outcome, std::nullopt, ends);
-            return;
-        case LaunchResult::DownloadKept:
-            End(file, FileStage::Launched, launch.outcome, file.checked.identity, ends);
-            return;
-        case LaunchResult::DownloadHeld:
-            // The match runs; only the download is late to go.
-            file.stage = FileStage::Launched;
-            file.checked.outcome = launch.outcome;
-            file.launchedAt = file.since = clock_();
-            return;
-        case LaunchResult::Refused:
-            End(file, FileStage::Told, launch.outcome, file.checked.identity, ends);
-            return;
-        case LaunchResult::Held:
-        case LaunchResult::Incomplete:
-            Wait(file, launch.result == LaunchResult::Held, settings, ends);
-            return;
-        case LaunchResult::Gone:
-            End(file, FileStage::Forgotten, launch.outcome, std::nullopt, ends);
-            return;
-        case LaunchResult::Changed:
-            // Another download under the name, or other settings: a file of its own.
-            file.waitingSince.reset();
-            Look(file, Patience::Wait, settings, ends);
-            return;
+    FileEnd end{WayEnd::Forgotten, file.folder, outcome, std::nullopt, file.arrivedAt};
+    if (move.action == WayAction::Tell) {
+        const bool started = outcome.result == DispatchResult::Launched ||
+                             outcome.result == DispatchResult::LaunchedDownloadKept;
+        end.way = started ? WayEnd::Launched : WayEnd::Told;
+        // What stays is remembered with its file: the one that was judged, else the one the
+        // name leads to now.
+        if (outcome.result != DispatchResult::Launched)
+            end.stays = lookedAt ? lookedAt : ReadFileIdentity(JoinPath(file.folder, file.name));
     }
-}
-
-void LobbyFiles::RetryDelete(LobbyFile& file, const FileEndHandler& ends) {
-    const Milliseconds now = clock_();
-    DispatchOutcome outcome = file.checked.outcome;
-    switch (RemoveDownload(file.checked.basis, file.name)) {
-        case LaunchResult::Launched:
-            outcome.result = DispatchResult::Launched;
-            End(file, FileStage::Launched, outcome, std::nullopt, ends);
-            return;
-        case LaunchResult::DownloadHeld:
-            if (now - file.launchedAt < kLongestWaitMs) {
-                file.since = now;
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    outcome.result = DispatchResult::LaunchedDownloadKept;
-    End(file, FileStage::Launched, outcome, file.checked.identity, ends);
-}
-
-void LobbyFiles::End(LobbyFile& file, FileStage stage, const DispatchOutcome& outcome,
-                     std::optional<FileIdentity> stays, const FileEndHandler& ends) {
-    file.stage = stage;
-    file.ended = true;
-    FileEnd end{stage, outcome, stays};
-    end.outcome.fileName = file.name;
     if (ends)
         ends(end);
 }

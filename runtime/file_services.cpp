@@ -146,11 +146,11 @@ FileAccess LastFileAccess() {
     }
 }
 
-bool IsWritableFile(std::wstring_view path) {
+bool IsReadOnlyFile(std::wstring_view path) {
     const DWORD attributes =
         path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(LongPathForm(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
 FileAccess RemoveFile(std::wstring_view path) {

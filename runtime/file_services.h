@@ -58,8 +58,9 @@ enum class FileAccess {
 // The cause of the calling thread's last error, after an open or a delete.
 [[nodiscard]] FileAccess LastFileAccess();
 
-// True for a file that is neither a folder nor read-only.
-[[nodiscard]] bool IsWritableFile(std::wstring_view path);
+// True when the path's attributes can be read and say read-only (or a folder): access denied
+// to it is its nature, not a passing state. A file pending deletion refuses its attributes too.
+[[nodiscard]] bool IsReadOnlyFile(std::wstring_view path);
 
 // Deletes the file.
 [[nodiscard]] FileAccess RemoveFile(std::wstring_view path);

@@ -23,21 +23,20 @@ FolderWatch::FolderWatch(std::wstring folder, std::wstring pattern, Milliseconds
       source_(std::move(seams.changes)) {}
 
 void FolderWatch::Tick(FolderObserver& observer) {
-    if (state_ == WatchState::NamesTrusted)
+    if (Trusted())
         TakePending(observer);
     const std::optional<FolderStamp> stamp = stamps_(folder_);
     if (!stamp) {
         Lose(observer);
         return;
     }
-    if (state_ == WatchState::NamesTrusted && Reads(*stamp)) {
-        Follow(*stamp, observer);
+    if (const NamesTrusted* trusted = Trusted(); trusted && Reads(*stamp)) {
+        Follow(*trusted, *stamp, observer);
     } else {
         // At the start, after reports were lost, when the path named no folder or another one,
         // and on a network drive at every tick.
         List(*stamp, observer);
     }
-    reportedSinceTick_ = false;
 }
 
 void FolderWatch::TakeChanges(FolderObserver& observer) {
@@ -47,11 +46,9 @@ void FolderWatch::TakeChanges(FolderObserver& observer) {
 
 void FolderWatch::Lose(FolderObserver& observer) {
     // Let go, so that a folder the player deleted really goes.
-    source_->Stop();
-    state_ = WatchState::NoFolder;
-    lastTick_.reset();
-    reportedSinceTick_ = false;
-    observer.FolderMissing();
+    StopReading();
+    state_ = MustList{};
+    observer.NoFolderAtPath();
 }
 
 void FolderWatch::List(const FolderStamp& stamp, FolderObserver& observer) {
@@ -59,21 +56,24 @@ void FolderWatch::List(const FolderStamp& stamp, FolderObserver& observer) {
     // unreported. Reports from a network folder depend on the server: it is listed each time.
     bool startedNow = false;
     if (onNetwork_) {
-        source_->Stop();
+        StopReading();
     } else {
         startedNow = ReadChangesOf(stamp);
     }
     // A change between the look at the folder and the start of its reports is in the listing:
     // the next tick compares with the folder as the reports began.
-    lastTick_ = startedNow ? readStamp_ : stamp;
+    const FolderStamp listed = startedNow ? *reading_ : stamp;
     observer.ListingBegins(stamp.identity);
     const ListingEnd end = lister_(
         folder_, pattern_, [&observer](const FolderEntry& entry) { observer.Listed(entry); });
     const std::optional<FolderStamp> after = stamps_(folder_);
     const bool sameFolder = after && after->SameFolderAs(stamp);
     observer.ListingEnds(end, sameFolder);
-    state_ = end == ListingEnd::Complete && sameFolder && Reads(stamp) ? WatchState::NamesTrusted
-                                                                       : WatchState::MustList;
+    if (end == ListingEnd::Complete && sameFolder && Reads(stamp)) {
+        state_ = NamesTrusted{listed, false};
+    } else {
+        state_ = MustList{};
+    }
 }
 
 void FolderWatch::ListAtOnce(FolderObserver& observer) {
@@ -91,25 +91,27 @@ void FolderWatch::ListAtOnce(FolderObserver& observer) {
 
 void FolderWatch::Apply(const FolderChanges& changes, FolderObserver& observer) {
     if (changes.listWholeFolder) {
-        state_ = WatchState::MustList;
+        state_ = MustList{};
         ListAtOnce(observer);
         return;
     }
     if (changes.names.empty())
         return;
-    reportedSinceTick_ = true;
+    if (NamesTrusted* trusted = Trusted())
+        trusted->reportedSinceTick = true;
     // The names are those of the folder the source reads: good only while the path names it.
     const std::optional<FolderStamp> stamp = stamps_(folder_);
     if (!stamp || !Reads(*stamp)) {
-        state_ = WatchState::MustList;
+        state_ = MustList{};
         return;
     }
     observer.NamesChanged(stamp->identity, changes.names);
 }
 
-void FolderWatch::Follow(const FolderStamp& stamp, FolderObserver& observer) {
-    const bool changedSinceTick = lastTick_ && lastTick_->lastWritten != stamp.lastWritten;
-    if (changedSinceTick && !reportedSinceTick_) {
+void FolderWatch::Follow(const NamesTrusted& trusted, const FolderStamp& stamp,
+                         FolderObserver& observer) {
+    const bool changedSinceTick = trusted.lastTick.lastWritten != stamp.lastWritten;
+    if (changedSinceTick && !trusted.reportedSinceTick) {
         // Names came or went without a report: some virtual, cloud or filter drives deliver
         // none, and the folder would never be looked at again.
         List(stamp, observer);
@@ -118,47 +120,53 @@ void FolderWatch::Follow(const FolderStamp& stamp, FolderObserver& observer) {
     // Under Wine a folder deleted while it is read lives on, empty, until it is let go of:
     // once names came or went since the source started and the folder was then quiet for a
     // tick, it is read afresh.
-    if (lastTick_ && !changedSinceTick && stamp.lastWritten != readStamp_.lastWritten)
+    if (!changedSinceTick && stamp.lastWritten != reading_->lastWritten)
         Renew(stamp, observer);
-    lastTick_ = stamp;
+    if (NamesTrusted* still = Trusted())
+        *still = NamesTrusted{stamp, false};
 }
 
 bool FolderWatch::ReadChangesOf(const FolderStamp& stamp) {
     if (Reads(stamp))
         return false;
     // Let go first: a folder the player deleted goes at once.
-    source_->Stop();
+    StopReading();
     if (!source_->Start(folder_))
         return false;
     // Read after the start: a name that comes or goes from now on is reported, and moves the
     // folder's time past this one.
     const std::optional<FolderStamp> started = stamps_(folder_);
     if (!started || !started->SameFolderAs(stamp)) {
-        source_->Stop();
+        StopReading();
         return false;
     }
-    readStamp_ = *started;
+    reading_ = *started;
     return true;
+}
+
+void FolderWatch::StopReading() {
+    source_->Stop();
+    reading_.reset();
 }
 
 void FolderWatch::Renew(const FolderStamp& stamp, FolderObserver& observer) {
     // What the source has read still counts; after a quiet tick that is rarely anything.
     TakePending(observer);
-    if (state_ != WatchState::NamesTrusted)
+    if (!Trusted())
         return;
     const std::optional<FolderStamp> before = stamps_(folder_);
     if (!before || before->lastWritten != stamp.lastWritten)
         return;  // not quiet after all: another tick
-    source_->Stop();
+    StopReading();
     // A name that came or went between the two sources is in neither's reports, but it moved
     // the folder's time: then the tick lists.
     const std::optional<FolderStamp> after =
         source_->Start(folder_) ? stamps_(folder_) : std::nullopt;
     if (!after || !after->SameFolderAs(stamp) || after->lastWritten != stamp.lastWritten) {
-        state_ = WatchState::MustList;
+        state_ = MustList{};
         return;
     }
-    readStamp_ = *after;
+    reading_ = *after;
 }
 
 void FolderWatch::TakePending(FolderObserver& observer) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "runtime/clock.h"
@@ -20,20 +21,12 @@
 
 namespace orvane {
 
-// What the watch knows of the folder, and so what its next tick does.
-enum class WatchState {
-    NoFolder,      // the path named no folder at the last look: the tick looks again
-    MustList,      // the names reported may not be all that changed: the tick lists
-    NamesTrusted,  // the reports are all that changed: the tick lists only a folder whose
-                   // names changed without a report
-};
-
 // Hears what the watch learns.
 class FolderObserver {
   public:
     virtual ~FolderObserver() = default;
     // The path names no folder now.
-    virtual void FolderMissing() = 0;
+    virtual void NoFolderAtPath() = 0;
     // A listing of the folder: each entry it returns, then how it ended. A listing goes by the
     // path: when the path named another folder by its end (one renamed away, another put in
     // its place), what it found may be that other folder's, and sameFolder is false.
@@ -64,8 +57,6 @@ class FolderWatch {
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    [[nodiscard]] WatchState State() const { return state_; }
-
     // Signalled when the folder reported changes, to be taken with TakeChanges; nullptr while
     // nothing is read (no folder, a network folder).
     [[nodiscard]] HANDLE ChangeEvent() const { return source_->Event(); }
@@ -79,23 +70,35 @@ class FolderWatch {
     void TakeChanges(FolderObserver& observer);
 
   private:
+    // The path named no folder at the last look, or the names reported may not be all that
+    // changed: the tick lists.
+    struct MustList {};
+    // The reports are all that changed while the source reads the folder the path names: the
+    // tick lists only a folder whose names changed without a report.
+    struct NamesTrusted {
+        FolderStamp lastTick;            // the folder as the last tick or listing found it
+        bool reportedSinceTick = false;  // names were reported since then
+    };
+
     // One place for each transition.
     void Lose(FolderObserver& observer);
     void List(const FolderStamp& stamp, FolderObserver& observer);
     void ListAtOnce(FolderObserver& observer);
     void Apply(const FolderChanges& changes, FolderObserver& observer);
     // While the names are trusted: what a tick finds.
-    void Follow(const FolderStamp& stamp, FolderObserver& observer);
+    void Follow(const NamesTrusted& trusted, const FolderStamp& stamp, FolderObserver& observer);
     // Reads the folder's changes from now on, unless it reads that very folder already; true
     // when it started reading now.
     bool ReadChangesOf(const FolderStamp& stamp);
+    void StopReading();
     // Reads afresh without missing a change, so that a folder deleted meanwhile is let go of.
     void Renew(const FolderStamp& stamp, FolderObserver& observer);
     // Takes what the source has already read, so that a tick sees every report before it.
     void TakePending(FolderObserver& observer);
     [[nodiscard]] bool Reads(const FolderStamp& stamp) const {
-        return source_->Running() && stamp.SameFolderAs(readStamp_);
+        return reading_ && source_->Running() && stamp.SameFolderAs(*reading_);
     }
+    [[nodiscard]] NamesTrusted* Trusted() { return std::get_if<NamesTrusted>(&state_); }
 
     std::wstring folder_;
     std::wstring pattern_;
@@ -106,10 +109,10 @@ class FolderWatch {
     bool onNetwork_;
     std::unique_ptr<ChangeSource> source_;
 
-    WatchState state_ = WatchState::MustList;
-    FolderStamp readStamp_;  // the folder the source reads, as it was just after the start
-    std::optional<FolderStamp> lastTick_;  // the folder as the last tick found it
-    bool reportedSinceTick_ = false;       // names were reported since the last tick
+    std::variant<MustList, NamesTrusted> state_;
+    // The folder the source reads, as it was just after the source started; nothing while
+    // it reads none.
+    std::optional<FolderStamp> reading_;
     std::optional<Milliseconds> lastListingAtOnce_;
 };
 

@@ -36,6 +36,19 @@ std::optional<TextFileReader> TextFileReader::Open(const std::wstring& path, Fil
     return TextFileReader(std::move(file));
 }
 
+std::optional<TextFileReader> TextFileReader::Over(HANDLE file) {
+    HANDLE copy = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, file, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return std::nullopt;
+    UniqueFile owned(copy);
+    // A duplicate shares the position: the caller's reads go on from wherever this one ends.
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(owned.get(), start, nullptr, FILE_BEGIN))
+        return std::nullopt;
+    return TextFileReader(std::move(owned));
+}
+
 std::uint64_t TextFileReader::Size() const {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file_.get(), &size))

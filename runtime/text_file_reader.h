@@ -34,6 +34,10 @@ class TextFileReader {
     [[nodiscard]] static std::optional<TextFileReader> Open(const std::wstring& path,
                                                             FileAccess* refused = nullptr);
 
+    // Reads, from its start, a file the caller holds open with read access: the reader has a
+    // handle of its own to it. Nothing when the handle cannot be duplicated.
+    [[nodiscard]] static std::optional<TextFileReader> Over(HANDLE file);
+
     // The file's size in bytes.
     [[nodiscard]] std::uint64_t Size() const;
 

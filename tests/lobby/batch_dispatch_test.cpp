@@ -21,7 +21,8 @@ void PrintTo(DispatchResult result, std::ostream* out) {
     constexpr const char* kNames[] = {
         "Launched",     "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
         "NoRomName",    "RomMissing",           "PathTooLongToStart", "CopyFailed",
-        "StartRefused", "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace"};
+        "StartRefused", "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace",
+        "Unreadable",   "ChangedUnderItsName",  "ClosedBeforeLaunch"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -73,15 +74,15 @@ class BatchDispatch : public testing::Test {
     // passes.
     DispatchOutcome Dispatch(const std::wstring& fileName,
                              const CopyStarter& start = StartCopyHidden) {
-        const FileLook look = LookAtLobbyFile(settings_, fileName, *SlotFromFileName(fileName),
-                                              Patience::JudgeAsItIs);
+        const FileLook look = Look(fileName);
         if (look.result != LookResult::Checked)
             return look.outcome;
         return LaunchLobbyFile(settings_, look, {}, start).outcome;
     }
     DispatchResult DispatchedAs(const std::wstring& fileName) { return Dispatch(fileName).result; }
     FileLook Look(const std::wstring& fileName) {
-        return LookAtLobbyFile(settings_, fileName, *SlotFromFileName(fileName), Patience::Wait);
+        const EmulatorCopy copy = *SlotFromFileName(fileName);
+        return LookAtLobbyFile(BasisOf(settings_.DownloadsFolder, settings_, copy), fileName, copy);
     }
 
     // The stand-in's record once the started batch file has run it: its command line and
@@ -227,9 +228,7 @@ TEST_F(BatchDispatch, AHeldOrUnfinishedDownloadIsNoVerdict) {
     EXPECT_FALSE(FileExists(p1_ + name));
 
     WriteBytes(path, "");
-    EXPECT_EQ(Look(name).result, LookResult::Incomplete);
-    EXPECT_EQ(Dispatch(name),
-              (DispatchOutcome{DispatchResult::NoExecutableLine, p1_, L"", name, L""}));
+    EXPECT_EQ(Look(name).result, LookResult::Empty);
     ::DeleteFileW(path.c_str());
     EXPECT_EQ(Look(name).result, LookResult::Gone);
 }
@@ -524,11 +523,11 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
         DispatchResult outcome;
         const wchar_t* host;
     } cases[] = {
-        {"no note", nullptr, false, LaunchResult::Launched, DispatchResult::Launched, L""},
+        {"no note", nullptr, false, LaunchResult::Started, DispatchResult::Launched, L""},
         {"from the lobby",
          "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
          "HostUrl=https://lobby.example.org/m/host_origin.bat\r\n",
-         false, LaunchResult::Launched, DispatchResult::Launched, L"lobby.example.org"},
+         false, LaunchResult::Started, DispatchResult::Launched, L"lobby.example.org"},
         {"from another site",
          "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
          "HostUrl=https://attacker.test/host_origin.bat\r\n",
@@ -563,7 +562,7 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
             continue;
         EXPECT_EQ(launch.outcome.result, c.outcome);
         EXPECT_EQ(launch.outcome.originHost, c.host);
-        const bool ran = c.result == LaunchResult::Launched;
+        const bool ran = c.result == LaunchResult::Started;
         EXPECT_EQ(starts, ran ? 1 : 0);
         EXPECT_EQ(FileExists(download), !ran);
         EXPECT_EQ(FileExists(p1_ + name), ran);

@@ -59,9 +59,9 @@ class DownloadsWatcherTest : public ::testing::Test {
     // Watches the folder from what it holds now, as the program does at its start.
     void Watch() {
         steering_ = std::make_shared<ChangeSteering>();
-        WatcherSeams seams;
-        seams.folder.clock = [this] { return now_; };
-        seams.folder.lister = [this](std::wstring_view folder, std::wstring_view pattern,
+        FolderWatchSeams seams;
+        seams.clock = [this] { return now_; };
+        seams.lister = [this](std::wstring_view folder, std::wstring_view pattern,
                                      const EntryVisitor& visit) {
             ++listings_;
             if (beforeListing_)
@@ -83,14 +83,10 @@ class DownloadsWatcherTest : public ::testing::Test {
             return stopped ? ListingEnd::Failed : end;
         };
         if (driveType_)
-            seams.folder.driveType = [this](const wchar_t*) { return *driveType_; };
-        seams.folder.changes = std::make_unique<SteeredChanges>(steering_);
-        seams.start = [this](std::wstring_view copy, std::wstring_view) {
-            started_.emplace_back(copy);
-            return true;
-        };
+            seams.driveType = [this](const wchar_t*) { return *driveType_; };
+        seams.changes = std::make_unique<SteeredChanges>(steering_);
         watcher_.reset();
-        watcher_.emplace(downloads_, LobbyOrigins{}, std::move(seams));
+        watcher_.emplace(settings_.DownloadsFolder, files_, settings_, std::move(seams));
     }
 
     OutcomeHandler Hearing(Names& heard) {
@@ -168,6 +164,13 @@ class DownloadsWatcherTest : public ::testing::Test {
     std::function<void()> beforeListing_;  // done once, as the next listing begins
     std::shared_ptr<ChangeSteering> steering_;
     Names started_;
+    // The lobby files on their way, which outlive a watcher.
+    LobbyFiles files_{{},
+                      {[this] { return now_; },
+                       [this](std::wstring_view copy, std::wstring_view) {
+                           started_.emplace_back(copy);
+                           return true;
+                       }}};
     std::optional<DownloadsWatcher> watcher_;
     int syncs_ = 0;
 };
@@ -643,18 +646,22 @@ TEST_F(DownloadsWatcherTest, ADeletedFolderIsLetGoOfAndAnotherInItsPlaceIsRead) 
     EXPECT_EQ(Tick(), Names{L"join_new.bat"});
 }
 
-// Chosen again as the downloads folder: what lies there now is old, finished or not, and a
-// file that was on its way is not taken further.
-TEST_F(DownloadsWatcherTest, ANewWatchTakesWhatLiesThereAsItIs) {
+// Chosen again as the downloads folder: what lies there now is old, but a file that was on
+// its way finishes it, once.
+TEST_F(DownloadsWatcherTest, ANewWatchTakesWhatLiesThereAsItIsAndLetsFilesOnTheirWayFinish) {
+    Watch();
+    Download(L"host_old.bat", kBroken);
     Watch();
     Download(L"host.bat", "");
     EXPECT_EQ(Tick(), Names{});
     EXPECT_TRUE(watcher_->NextDue());
     Watch();
-    EXPECT_FALSE(watcher_->NextDue());
+    EXPECT_TRUE(watcher_->NextDue());
     Download(L"host.bat");
+    EXPECT_EQ(Tick(), Names{L"host.bat"});
+    EXPECT_EQ(started_, Names{p1_ + L"host.bat"});
+    EXPECT_FALSE(watcher_->NextDue());
     EXPECT_EQ(Tick(), Names{});
-    EXPECT_TRUE(started_.empty());
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ UniqueFile Hold(const std::wstring& path, DWORD share) {
     return held;
 }
 
+// Puts another file under the name at once, as a browser's replacing rename does: the old file
+// and the new one are never the same file, whatever numbers the file system hands out again.
+void Replace(const std::wstring& path, std::string_view bytes) {
+    const std::wstring fresh = path + L".part";
+    WriteBytes(fresh, bytes);
+    ASSERT_TRUE(::MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        << ::GetLastError();
+}
+
 // A downloads folder and both emulator copies, lobby files on their way under a clock the test
 // sets, and a start that only records what it was asked to start.
 class LobbyFilesTest : public ::testing::Test {
@@ -46,8 +55,9 @@ class LobbyFilesTest : public ::testing::Test {
         settings_.P2Folder = p2_;
     }
 
-    void Arrive(const std::wstring& name) {
-        files_.Arrive(name, *SlotFromFileName(name), settings_, Heard());
+    void Arrive(const std::wstring& name, const std::wstring& folder = {}) {
+        files_.Arrive(folder.empty() ? downloads_ : folder, name, *SlotFromFileName(name),
+                      settings_, Heard());
     }
     // Moves the clock on, taking every step that falls due on the way when it falls due.
     void Pass(Milliseconds ms) {
@@ -66,7 +76,7 @@ class LobbyFilesTest : public ::testing::Test {
     std::vector<DispatchResult> Results() const {
         std::vector<DispatchResult> results;
         for (const FileEnd& end : ends_) {
-            if (end.stage != FileStage::Forgotten)
+            if (end.way != WayEnd::Forgotten)
                 results.push_back(end.outcome.result);
         }
         return results;
@@ -83,12 +93,24 @@ class LobbyFilesTest : public ::testing::Test {
     std::vector<FileEnd> ends_;
     std::vector<std::wstring> starts_;
     bool starts = true;
+    // What the look finds is made worse than the real look's where a test says so: no
+    // identity, or access denied (which Wine, and a root user, cannot be made to give).
+    bool lookReadsNoIdentity_ = false;
+    bool lookDenied_ = false;
     LobbyFiles files_{{},
-                      [this] { return now_; },
-                      [this](std::wstring_view copy, std::wstring_view) {
-                          starts_.emplace_back(copy);
-                          return starts;
-                      }};
+                      {[this] { return now_; },
+                       [this](std::wstring_view copy, std::wstring_view) {
+                           starts_.emplace_back(copy);
+                           return starts;
+                       },
+                       [this](const CheckBasis& basis, std::wstring_view name, EmulatorCopy copy) {
+                           FileLook look = LookAtLobbyFile(basis, name, copy);
+                           if (lookReadsNoIdentity_)
+                               look.identity.reset();
+                           if (lookDenied_ && look.result != LookResult::Gone)
+                               look = {LookResult::Denied, copy, basis, {}, {}};
+                           return look;
+                       }}};
 };
 
 TEST_F(LobbyFilesTest, AGoodFileSettlesThenLaunchesAndHostAndJoinTogetherLaunchTogether) {
@@ -147,7 +169,7 @@ TEST_F(LobbyFilesTest, AFileHeldForTheWholeWaitIsToldAndNeverStartsLater) {
         Pass(kLookAgainMs);
     }
     ASSERT_EQ(ends_.size(), 1u);
-    EXPECT_EQ(ends_[0].stage, FileStage::Told);
+    EXPECT_EQ(ends_[0].way, WayEnd::Told);
     EXPECT_EQ(ends_[0].outcome, (DispatchOutcome{DispatchResult::HeldByAnotherProgram, p2_, L"",
                                                  L"join_held.bat", L""}));
     ASSERT_TRUE(ends_[0].stays);
@@ -213,7 +235,7 @@ TEST_F(LobbyFilesTest, AFileGoneInAnyStageIsForgottenWithoutAWord) {
     Arrive(L"host_never_there.bat");
     ASSERT_EQ(ends_.size(), 3u);
     for (const FileEnd& end : ends_)
-        EXPECT_EQ(end.stage, FileStage::Forgotten);
+        EXPECT_EQ(end.way, WayEnd::Forgotten);
     EXPECT_TRUE(starts_.empty());
     EXPECT_FALSE(files_.NextDue());
 }
@@ -256,9 +278,175 @@ TEST_F(LobbyFilesTest, ASettleEndsInAFreshCheckWhenTheSettingsOrTheFileChanged) 
         told.emulatorFolder = WithTrailingBackslash(settings_.P1Folder);
         told.fileName = L"host_change.bat";
         EXPECT_EQ(ends_[0].outcome, told);
-        EXPECT_EQ(ends_[0].stage, FileStage::Told);
+        EXPECT_EQ(ends_[0].way, WayEnd::Told);
         EXPECT_TRUE(starts_.empty());
     }
+}
+
+// A look that cannot read which file it opened does not leave the file looping: the launch
+// checks again what the handle it keeps for the copy reads, and starts it once.
+TEST_F(LobbyFilesTest, AFileWhoseIdentityTheLookCannotReadIsCheckedThroughTheCopysHandle) {
+    lookReadsNoIdentity_ = true;
+    WriteBytes(PathOf(L"host_noid.bat"), kHostFile);
+    WriteBytes(PathOf(L"join_noid.bat"), "@echo off\r\necho no emulator\r\n");
+    Arrive(L"host_noid.bat");
+    Pass(kSettleMs);
+    EXPECT_EQ(starts_, std::vector<std::wstring>{p1_ + L"host_noid.bat"});
+    EXPECT_EQ(Results(), std::vector{DispatchResult::Launched});
+    EXPECT_FALSE(FileExists(PathOf(L"host_noid.bat")));
+    // Its check is made again too: a file that names nothing is not started.
+    Arrive(L"join_noid.bat");
+    Pass(kSettleMs);
+    EXPECT_EQ(Results(), (std::vector{DispatchResult::Launched, DispatchResult::NoExecutableLine}));
+    EXPECT_EQ(starts_.size(), 1u);
+    EXPECT_FALSE(files_.NextDue());
+}
+
+// Access denied is told as what it is: a file refused to this program (being deleted, or not
+// ours to read) waits like a held one and is then told that it could not be read; what cannot
+// be opened for good is told so at once. Neither is told that it names no executable.
+TEST_F(LobbyFilesTest, AFileRefusedToTheLauncherIsToldItCouldNotBeRead) {
+    WriteBytes(PathOf(L"host_denied.bat"), kHostFile);
+    lookDenied_ = true;
+    Arrive(L"host_denied.bat");
+    EXPECT_EQ(files_.NextDue(), now_ + kLookAgainMs);
+    Pass(kLongestWaitMs - 1);
+    EXPECT_TRUE(ends_.empty());
+    Pass(kLookAgainMs);
+    EXPECT_EQ(Results(), std::vector{DispatchResult::Unreadable});
+    EXPECT_TRUE(ends_[0].stays);
+    lookDenied_ = false;
+
+    MakeFolder(PathOf(L"join_folder.bat"));
+    Arrive(L"join_folder.bat");
+    EXPECT_EQ(Results(), (std::vector{DispatchResult::Unreadable, DispatchResult::Unreadable}));
+    EXPECT_TRUE(starts_.empty());
+    EXPECT_FALSE(files_.NextDue());
+}
+
+// Whatever happens under its name, a file's way before its launch ends within 30 s of its
+// arrival: replaced again and again, it is told once; replaced a few times and then left
+// alone, the last one starts once.
+TEST_F(LobbyFilesTest, AFileThatKeepsChangingEndsWithinTheWaysBound) {
+    const std::wstring path = PathOf(L"host_busy.bat");
+    WriteBytes(path, kHostFile);
+    const Milliseconds arrived = now_;
+    Arrive(L"host_busy.bat");
+    for (int round = 1; now_ - arrived < kLongestWayMs + 2000; ++round) {
+        Pass(400);
+        Replace(path, std::string(kHostFile) + std::string(static_cast<std::size_t>(round % 3 + 1),
+                                                            '\n'));
+    }
+    ASSERT_EQ(ends_.size(), 1u);
+    EXPECT_EQ(ends_[0].way, WayEnd::Told);
+    EXPECT_EQ(ends_[0].outcome.result, DispatchResult::ChangedUnderItsName);
+    EXPECT_TRUE(ends_[0].stays);
+    EXPECT_TRUE(starts_.empty());
+    EXPECT_FALSE(files_.NextDue());
+
+    ends_.clear();
+    const std::wstring calm = PathOf(L"join_calm.bat");
+    WriteBytes(calm, kJoinFile);
+    Arrive(L"join_calm.bat");
+    for (int round = 1; round <= 3; ++round) {
+        Pass(400);
+        Replace(calm, std::string(kJoinFile) + std::string(static_cast<std::size_t>(round), ' '));
+    }
+    Pass(5000);
+    EXPECT_EQ(starts_, std::vector<std::wstring>{p2_ + L"join_calm.bat"});
+    EXPECT_EQ(Results(), std::vector{DispatchResult::Launched});
+}
+
+// Only the launched file is deleted, and only unchanged: a new download under its name during
+// the delete's retries is not deleted but sets out as a match of its own; a download written
+// since its copy stays and is not started again.
+TEST_F(LobbyFilesTest, TheDeleteAfterALaunchTakesOnlyTheFileThatWasCopied) {
+    const std::wstring retaken = PathOf(L"host_again.bat");
+    const std::wstring touched = PathOf(L"join_touched.bat");
+    WriteBytes(retaken, kHostFile);
+    WriteBytes(touched, kJoinFile);
+    Arrive(L"host_again.bat");
+    Arrive(L"join_touched.bat");
+    {
+        const UniqueFile scanner1 = Hold(retaken, FILE_SHARE_READ);
+        const UniqueFile scanner2 = Hold(touched, FILE_SHARE_READ);
+        Pass(kSettleMs);
+        EXPECT_EQ(starts_.size(), 2u);
+        EXPECT_TRUE(ends_.empty());
+    }
+    Replace(retaken, std::string(kHostFile) + "rem the next match\r\n");
+    {
+        UniqueFile writer(::CreateFileW(touched.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(writer.get(), "rem\r\n", 5, &written, nullptr));
+    }
+    Pass(kLookAgainMs);
+    ASSERT_EQ(ends_.size(), 2u);
+    EXPECT_EQ(ends_[0].outcome.result, DispatchResult::Launched);
+    EXPECT_EQ(ends_[1].outcome.result, DispatchResult::LaunchedDownloadKept);
+    EXPECT_EQ(ends_[1].stays, ReadFileIdentity(touched));
+    EXPECT_TRUE(FileExists(retaken));
+    EXPECT_TRUE(FileExists(touched));
+
+    Pass(kSettleMs + kLongestWaitMs);
+    EXPECT_EQ(starts_, (std::vector<std::wstring>{p1_ + L"host_again.bat",
+                                                  p2_ + L"join_touched.bat",
+                                                  p1_ + L"host_again.bat"}));
+    EXPECT_EQ(ReadBytes(p1_ + L"host_again.bat"), std::string(kHostFile) + "rem the next match\r\n");
+    EXPECT_FALSE(FileExists(retaken));
+    EXPECT_TRUE(FileExists(touched));
+    EXPECT_EQ(Results().size(), 3u);
+}
+
+// Files on their way finish in the downloads folder they came from, whatever folder the
+// settings name meanwhile: a settling file starts, a delete still tried goes on, and each is
+// heard of.
+TEST_F(LobbyFilesTest, FilesOnTheirWayFinishInTheFolderTheyCameFrom) {
+    WriteBytes(PathOf(L"join_deleting.bat"), kJoinFile);
+    Arrive(L"join_deleting.bat");
+    {
+        const UniqueFile scanner = Hold(PathOf(L"join_deleting.bat"), FILE_SHARE_READ);
+        Pass(kSettleMs);
+        WriteBytes(PathOf(L"host_settling.bat"), kHostFile);
+        Arrive(L"host_settling.bat");
+        const std::wstring elsewhere = root_ / L"Elsewhere\\";
+        MakeFolder(elsewhere);
+        settings_.DownloadsFolder = elsewhere;
+        EXPECT_TRUE(files_.Has(downloads_, L"host_settling.bat"));
+        EXPECT_FALSE(files_.Has(elsewhere, L"host_settling.bat"));
+    }
+    Pass(kSettleMs);
+    EXPECT_EQ(starts_,
+              (std::vector<std::wstring>{p2_ + L"join_deleting.bat", p1_ + L"host_settling.bat"}));
+    EXPECT_EQ(Results(), (std::vector{DispatchResult::Launched, DispatchResult::Launched}));
+    for (const FileEnd& end : ends_)
+        EXPECT_EQ(end.folder, downloads_);
+    EXPECT_FALSE(FileExists(PathOf(L"join_deleting.bat")));
+    EXPECT_FALSE(FileExists(PathOf(L"host_settling.bat")));
+}
+
+// Closing the launcher starts nothing more: a settling or waiting file ends in a journal line
+// of its own, and a download still to be deleted is tried once more.
+TEST_F(LobbyFilesTest, ClosingStartsNothingAndEveryWayEndsHeardOf) {
+    WriteBytes(PathOf(L"join_deleting.bat"), kJoinFile);
+    Arrive(L"join_deleting.bat");
+    {
+        const UniqueFile scanner = Hold(PathOf(L"join_deleting.bat"), FILE_SHARE_READ);
+        Pass(kSettleMs);
+    }
+    WriteBytes(PathOf(L"host_settling.bat"), kHostFile);
+    WriteBytes(PathOf(L"host_waiting.bat"), "");
+    Arrive(L"host_settling.bat");
+    Arrive(L"host_waiting.bat");
+    files_.Close(Heard());
+    EXPECT_EQ(Results(), (std::vector{DispatchResult::Launched, DispatchResult::ClosedBeforeLaunch,
+                                      DispatchResult::ClosedBeforeLaunch}));
+    EXPECT_EQ(ends_[1].outcome.fileName, L"host_settling.bat");
+    EXPECT_EQ(starts_, std::vector<std::wstring>{p2_ + L"join_deleting.bat"});
+    EXPECT_FALSE(FileExists(PathOf(L"join_deleting.bat")));
+    EXPECT_TRUE(FileExists(PathOf(L"host_settling.bat")));
+    EXPECT_FALSE(files_.NextDue());
 }
 
 }  // namespace

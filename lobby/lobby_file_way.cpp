@@ -1,0 +1,167 @@
+#include "lobby/lobby_file_way.h"
+
+namespace orvane {
+
+namespace {
+
+WayMove Tell(std::optional<DispatchResult> result = std::nullopt) {
+    return {WayAction::Tell, std::nullopt, result, false};
+}
+
+WayMove Forget() {
+    return {WayAction::Forget, std::nullopt, std::nullopt, false};
+}
+
+WayMove Next(WayAction action, FileStage stage) {
+    return {action, std::move(stage), std::nullopt, false};
+}
+
+// What a wait that reached its bound is told as.
+DispatchResult VerdictAfterWait(WaitCause cause) {
+    switch (cause) {
+        case WaitCause::Empty:
+            return DispatchResult::NoExecutableLine;  // still empty: it names nothing
+        case WaitCause::Denied:
+            return DispatchResult::Unreadable;
+        case WaitCause::NotLookedAt:
+        case WaitCause::Held:
+            break;
+    }
+    return DispatchResult::HeldByAnotherProgram;
+}
+
+std::optional<WaitCause> CauseOf(Seen seen) {
+    switch (seen) {
+        case Seen::Held:
+            return WaitCause::Held;
+        case Seen::Empty:
+            return WaitCause::Empty;
+        case Seen::Denied:
+            return WaitCause::Denied;
+        default:
+            return std::nullopt;
+    }
+}
+
+WayMove Wait(WaitCause cause, Milliseconds since, Milliseconds now, Milliseconds arrivedAt) {
+    if (now - since >= kLongestWaitMs || now - arrivedAt >= kLongestWayMs)
+        return Tell(VerdictAfterWait(cause));
+    return Next(WayAction::Look, Waiting{since, now + kLookAgainMs, cause});
+}
+
+// A started file: what became of its download decides how its way ends.
+WayMove AfterStart(Seen seen, Milliseconds now, const DispatchOutcome& outcome,
+                   const std::optional<FileIdentity>& launched, Milliseconds startedAt) {
+    switch (seen) {
+        case Seen::Deleted:
+            return Tell(DispatchResult::Launched);
+        case Seen::Replaced: {
+            WayMove move = Tell(DispatchResult::Launched);
+            move.setOutAnew = true;
+            return move;
+        }
+        case Seen::DeleteHeld:
+            if (launched && now - startedAt < kLongestWaitMs) {
+                return Next(WayAction::Delete,
+                            Deleting{outcome, *launched, startedAt, now + kLookAgainMs});
+            }
+            break;
+        default:
+            break;
+    }
+    return Tell(DispatchResult::LaunchedDownloadKept);
+}
+
+WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Milliseconds arrivedAt,
+                    const Found& found) {
+    switch (seen) {
+        case Seen::Checked:
+            if (found.look)
+                return Next(WayAction::Launch, Settling{*found.look, now + kSettleMs});
+            break;
+        case Seen::Refused:
+            return Tell();
+        case Seen::Unreadable:
+            return Tell(DispatchResult::Unreadable);
+        case Seen::Held:
+        case Seen::Empty:
+        case Seen::Denied:
+            // The wait counts from the first look that found the file waiting.
+            return Wait(*CauseOf(seen),
+                        waiting.cause == WaitCause::NotLookedAt ? now : waiting.since, now,
+                        arrivedAt);
+        case Seen::Closing:
+            return Tell(DispatchResult::ClosedBeforeLaunch);
+        default:
+            break;
+    }
+    return Forget();
+}
+
+WayMove FromSettling(Seen seen, Milliseconds now, Milliseconds arrivedAt, const Found& found) {
+    switch (seen) {
+        case Seen::Refused:
+            return Tell();
+        case Seen::Unreadable:
+            return Tell(DispatchResult::Unreadable);
+        case Seen::Held:
+        case Seen::Empty:
+        case Seen::Denied:
+            return Wait(*CauseOf(seen), now, now, arrivedAt);
+        case Seen::Changed:
+            // Looked at afresh at once; a name that keeps changing ends all the same.
+            if (now - arrivedAt >= kLongestWayMs)
+                return Tell(DispatchResult::ChangedUnderItsName);
+            return Next(WayAction::Look, Waiting{now, now, WaitCause::NotLookedAt});
+        case Seen::Deleted:
+        case Seen::DeleteHeld:
+        case Seen::Touched:
+        case Seen::Replaced:
+        case Seen::Kept:
+            return AfterStart(seen, now, found.launch ? found.launch->outcome : DispatchOutcome{},
+                              found.launch ? found.launch->launched : std::nullopt, now);
+        case Seen::Closing:
+            return Tell(DispatchResult::ClosedBeforeLaunch);
+        default:
+            break;
+    }
+    return Forget();
+}
+
+WayMove FromDeleting(const Deleting& deleting, Seen seen, Milliseconds now) {
+    switch (seen) {
+        case Seen::Deleted:
+        case Seen::DeleteHeld:
+        case Seen::Touched:
+        case Seen::Replaced:
+        case Seen::Kept:
+            return AfterStart(seen, now, deleting.outcome, deleting.launched, deleting.startedAt);
+        case Seen::Gone:
+            return Tell(DispatchResult::Launched);
+        default:
+            break;
+    }
+    // Closing, or anything else: the download stays.
+    return Tell(DispatchResult::LaunchedDownloadKept);
+}
+
+}  // namespace
+
+Milliseconds DueAt(const FileStage& stage) {
+    if (const auto* waiting = std::get_if<Waiting>(&stage))
+        return waiting->lookAt;
+    if (const auto* settling = std::get_if<Settling>(&stage))
+        return settling->endsAt;
+    return std::get<Deleting>(stage).tryAt;
+}
+
+WayMove NextMove(const FileStage& stage, Seen seen, Milliseconds now, Milliseconds arrivedAt,
+                 const Found& found) {
+    if (const auto* waiting = std::get_if<Waiting>(&stage))
+        return FromWaiting(*waiting, seen, now, arrivedAt, found);
+    if (std::holds_alternative<Settling>(stage))
+        return FromSettling(seen, now, arrivedAt, found);
+    return FromDeleting(std::get<Deleting>(stage), seen, now);
+}
+
+}  // namespace orvane
