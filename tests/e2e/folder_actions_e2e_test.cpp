@@ -12,6 +12,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
+#include "runtime/unique_handles.h"
 #include "tests/e2e/shell_fixture.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
@@ -185,6 +186,52 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     EXPECT_EQ(P1Record().find("stale-file"), std::string::npos);
     EXPECT_TRUE(FileExists(newDownloads + L"host_old.bat"));
     EXPECT_TRUE(FileExists(downloads_ + L"host_stale.bat"));
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+// A match on its way when the downloads folder changes finishes in the folder it came from:
+// a download its browser still writes starts once complete, and the new folder's files start
+// too.
+TEST_F(FolderActionsE2eTest, AFileOnItsWayWhenTheFolderChangesStartsThere) {
+    const std::wstring newDownloads = root_ / L"New downloads\\";
+    MakeFolder(newDownloads);
+    StartInSettingsView(Saved(downloads_, p1_, p2_));
+
+    const std::wstring writing = downloads_ + L"host_writing.bat";
+    const std::string bytes = LobbyFile("writing-file");
+    UniqueFile browser(::CreateFileW(writing.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(browser);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(browser.get(), bytes.data(), 10, &written, nullptr));
+    // A tick has taken every report: the file is on its way, held by its writer.
+    ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));
+
+    const auto box = ChooseNewFolder(kDownloadsButton, newDownloads);
+    ASSERT_TRUE(box.has_value());
+    ExpectConfirmation(*box, kDownloadsButton, newDownloads);
+    ASSERT_TRUE(::WriteFile(browser.get(), bytes.data() + 10, static_cast<DWORD>(bytes.size() - 10),
+                            &written, nullptr));
+    browser.reset();
+    WriteBytes(newDownloads + L"host_new.bat", LobbyFile("new-file"));
+    PressOk(box->window);
+    WaitClosed(box->window);
+
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string record = P1Record();
+            return record.find("writing-file") != std::string::npos &&
+                   record.find("new-file") != std::string::npos;
+        },
+        4 * kTickMs));
+    EXPECT_FALSE(FileExists(writing));
+    EXPECT_FALSE(FileExists(newDownloads + L"host_new.bat"));
+    // One start each: a tick after both started starts nothing more.
+    ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));
+    const std::string record = P1Record();
+    EXPECT_EQ(record.find("writing-file"), record.rfind("writing-file"));
+    EXPECT_EQ(record.find("new-file"), record.rfind("new-file"));
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
