@@ -156,16 +156,16 @@ FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
         return ended(LaunchResult::Changed);
 
     // Read now, not on arrival: a browser renames the download to its name first and notes
-    // where it came from afterwards. No note, or one that names no address, says nothing.
-    const ZoneNote note = ReadZoneIdentifier(download);
-    if (note.access == FileAccess::Held)
+    // where it came from afterwards. Until the player is asked, a note without an address runs.
+    const NoteOfDownload note = ReadZoneIdentifier(download);
+    if (note.state == NoteState::Held)
         return ended(LaunchResult::Held);
-    const Origin origin = note.access == FileAccess::Done
-                              ? JudgeOrigin(ParseZoneIdentifier(note.lines), origins)
-                              : Origin{};
+    const Origin origin = DecideOrigin(note, origins, WindowsGeneration::Windows10OrLater);
     launch.outcome.originHost = origin.host;
     if (origin.verdict == OriginVerdict::Foreign)
         return refused(DispatchResult::ForeignOrigin);
+    if (origin.verdict == OriginVerdict::Restricted)
+        return refused(DispatchResult::RestrictedZone);
 
     // A downloads folder that is the emulator folder already holds the file where it runs: a
     // copy onto itself would only fail. Run where it lies, a name with "%" would not start as

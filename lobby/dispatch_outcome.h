@@ -17,6 +17,8 @@ enum class DispatchResult {
     HeldByAnotherProgram,  // another program kept the file to itself for the whole wait
     ForeignOrigin,         // the browser noted that it came from another site: refused
     PercentNameInPlace,    // a name with "%" in a downloads folder that is the emulator folder
+    RestrictedZone,        // Windows placed the file's source among the restricted sites: refused
+    OriginNotConfirmed,    // the browser recorded no address, and the player did not confirm it
 };
 
 struct DispatchOutcome {
@@ -26,7 +28,8 @@ struct DispatchOutcome {
     std::wstring emulatorFolder;
     std::wstring executable;
     std::wstring fileName;  // the download's bare name
-    // The site the browser noted it came from, once that was read; "" when none was noted.
+    // The site the browser noted it came from, once that was read; "" when none was noted, or
+    // the note could not be read.
     std::wstring originHost;
 
     [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;
