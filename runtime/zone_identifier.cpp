@@ -206,6 +206,21 @@ void ZoneNoteParser::TakeLine(std::wstring_view line) {
     }
 }
 
+bool VolumeKeepsNotes(std::wstring_view path) {
+    if (path.empty())
+        return false;
+    // Asked of the folder or file itself: a folder mounted from another volume answers for
+    // that volume, as a path's drive letter would not.
+    const UniqueFile item(::CreateFileW(
+        LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DWORD flags = 0;
+    return item &&
+           ::GetVolumeInformationByHandleW(item.get(), nullptr, 0, nullptr, nullptr, &flags,
+                                           nullptr, 0) &&
+           (flags & FILE_NAMED_STREAMS) != 0;
+}
+
 NoteOfDownload ReadZoneIdentifier(std::wstring_view downloadPath) {
     if (downloadPath.empty())
         return {};

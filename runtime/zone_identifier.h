@@ -71,6 +71,10 @@ class ZoneNoteParser {
     RecordedOrigin recorded_;
 };
 
+// Whether the volume that holds the path keeps named streams, and so a browser's note beside
+// a download (NTFS does; FAT, exFAT and Wine's drives do not). False when it cannot be told.
+[[nodiscard]] bool VolumeKeepsNotes(std::wstring_view path);
+
 // Reads the note beside the download; Missing when there is none or it cannot be opened.
 [[nodiscard]] NoteOfDownload ReadZoneIdentifier(std::wstring_view downloadPath);
 

@@ -10,6 +10,7 @@
 
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/wine_windows_version.h"
 
 namespace orvane {
 
@@ -165,9 +166,51 @@ TEST_F(ZoneIdentifierTest, ANoteBeingWrittenIsHeld) {
     EXPECT_EQ(ReadZoneIdentifier(download_).state, NoteState::Held);
 }
 
-// Only what the note says is kept, not its lines: 8 MiB of line ends cost the reader no more
-// than its buffers. Measured from the working set before the read, so that a peak reached
-// earlier cannot hide one reached in it.
+// Wine's drives keep no named streams: a note there is a file beside the download, and no
+// browser running under Wine waits for one to be written into a stream.
+TEST_F(ZoneIdentifierTest, WinesDrivesKeepNoNamedStreams) {
+    if (!UnderWine())
+        GTEST_SKIP() << "a Windows volume's answer depends on its file system";
+    EXPECT_FALSE(VolumeKeepsNotes(folder_.Path()));
+    EXPECT_FALSE(VolumeKeepsNotes(download_));
+    EXPECT_FALSE(VolumeKeepsNotes(folder_ / L"missing\\"));
+}
+
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    EXPECT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)));
+    return counters;
+}
+
+// Memory that keeps the working set at the highest it has been (a test before may have raised
+// the peak far above it), so that whatever comes on top of it makes a new peak.
+class PeakBallast {
+  public:
+    PeakBallast() {
+        const PROCESS_MEMORY_COUNTERS now = MemoryCounters();
+        bytes_ = now.PeakWorkingSetSize - std::min(now.WorkingSetSize, now.PeakWorkingSetSize) +
+                 1024 * 1024;
+        memory_ = static_cast<char*>(
+            ::VirtualAlloc(nullptr, bytes_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        EXPECT_NE(memory_, nullptr);
+        for (std::size_t i = 0; memory_ && i < bytes_; i += 4096)
+            memory_[i] = 1;
+    }
+    ~PeakBallast() {
+        if (memory_)
+            ::VirtualFree(memory_, 0, MEM_RELEASE);
+    }
+    PeakBallast(const PeakBallast&) = delete;
+    PeakBallast& operator=(const PeakBallast&) = delete;
+
+  private:
+    std::size_t bytes_ = 0;
+    char* memory_ = nullptr;
+};
+
+// Only what the note says is kept, not its lines: 8 MiB of line ends raise the peak working
+// set by less than 1 MiB.
 TEST_F(ZoneIdentifierTest, ReadingALargeNoteKeepsNoneOfItsLines) {
     const std::string head = "[ZoneTransfer]\r\nZoneId=3\r\n";
     const std::string tail = "HostUrl=https://a.test/\r\n";
@@ -188,14 +231,15 @@ TEST_F(ZoneIdentifierTest, ReadingALargeNoteKeepsNoneOfItsLines) {
         ASSERT_TRUE(::WriteFile(file.get(), tail.data(), static_cast<DWORD>(tail.size()), &written,
                                 nullptr));
     }
-    PROCESS_MEMORY_COUNTERS before{};
-    ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof(before)));
+    const PeakBallast ballast;
+    const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+    ASSERT_GT(before.WorkingSetSize, 0u);
+    ASSERT_GE(before.WorkingSetSize + 64 * 1024, before.PeakWorkingSetSize)
+        << "the working set is not at its peak: a rise in the read could hide under it";
     const NoteOfDownload note = ReadZoneIdentifier(download_);
-    PROCESS_MEMORY_COUNTERS after{};
-    ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof(after)));
+    const PROCESS_MEMORY_COUNTERS after = MemoryCounters();
 
     EXPECT_EQ(note, Read(3, L"https://a.test/"));
-    ASSERT_GT(after.PeakWorkingSetSize, 0u);
     EXPECT_LT(after.PeakWorkingSetSize, before.WorkingSetSize + 1024 * 1024)
         << "peak " << after.PeakWorkingSetSize << ", before the read " << before.WorkingSetSize;
 }
