@@ -11,6 +11,15 @@ PlayerMessage Error(std::wstring_view title, std::wstring text) {
     return {std::wstring(title), std::move(text), kMessageError};
 }
 
+// The box's buttons, as MessageBoxW takes them.
+constexpr unsigned kYesNoButtons = 4;       // MB_YESNO
+constexpr unsigned kSecondIsDefault = 256;  // MB_DEFBUTTON2
+
+// " (источник: <host>)", or nothing when the note named no host.
+std::wstring SourceInParentheses(std::wstring_view host) {
+    return host.empty() ? std::wstring() : L" (источник: " + ShortenedForMessage(host) + L")";
+}
+
 PlayerMessage StartError(std::wstring_view emulatorFolder) {
     return Error(L"Ошибка",
                  L"Не удалось запустить BAT-файл в папке:\n" + ShortenedForMessage(emulatorFolder));
@@ -85,8 +94,30 @@ std::optional<PlayerMessage> MessageFor(const DispatchOutcome& outcome) {
                              L" содержит знак «%», а папка загрузок — это папка эмулятора, поэтому "
                              L"запустить его на месте нельзя.\nВыберите в «Настройках» "
                              L"отдельную папку загрузок и скачайте матч ещё раз.");
+        case DispatchResult::RestrictedZone:
+            return Error(L"Опасный сайт",
+                         L"BAT-файл " + ShortenedForMessage(outcome.fileName) +
+                             L" скачан с сайта, который Windows относит к опасным" +
+                             SourceInParentheses(outcome.originHost) +
+                             L", поэтому лаунчер его не запустил.\nЕсли это сайт лобби, уберите "
+                             L"его из зоны «Опасные сайты» в свойствах браузера Windows "
+                             L"(вкладка «Безопасность») и скачайте матч ещё раз. Если вы не "
+                             L"скачивали этот файл сами, удалите его.");
+        case DispatchResult::OriginNotConfirmed:
+            return std::nullopt;  // the player said so, or let the question go
     }
     return std::nullopt;
+}
+
+PlayerMessage UnrecordedOriginQuestion(std::wstring_view fileName) {
+    return {L"Запустить матч?",
+            L"Браузер не записал, откуда скачан BAT-файл " + ShortenedForMessage(fileName) +
+                L": так бывает, если его скачали в приватном окне, если страница создала его "
+                L"сама или если его адрес очень длинный.\nЗапускайте его, только если вы сами "
+                L"скачали его в лобби прямо сейчас. Иначе нажмите «Нет»: файл останется в папке "
+                L"загрузок. Без ответа окно закроется через минуту, и файл не будет "
+                L"запущен.\nЗапустить матч?",
+            kMessageWarning, MessageButtons::YesNoDefaultNo};
 }
 
 std::optional<PlayerMessage> MessageFor(FolderChange change, FolderButton button,
@@ -126,8 +157,18 @@ PlayerMessage NoWindowMessage() {
     return Error(L"Ошибка", L"Не удалось открыть окно программы.");
 }
 
+unsigned MessageBoxFlags(const PlayerMessage& message) {
+    switch (message.buttons) {
+        case MessageButtons::Ok:
+            break;
+        case MessageButtons::YesNoDefaultNo:
+            return message.icon | kYesNoButtons | kSecondIsDefault;
+    }
+    return message.icon;
+}
+
 void Tell(const PlayerMessage& message) {
-    (void)ShowMessage(message.title, message.text, message.icon);
+    (void)ShowMessage(message.title, message.text, MessageBoxFlags(message));
 }
 
 }  // namespace orvane

@@ -84,16 +84,17 @@ class LaunchSteps {
     }
 
     // Read now, not on arrival: a browser renames the download to its name first and notes
-    // where it came from afterwards. No note, or one that names no address, says nothing.
+    // where it came from afterwards. Until the player is asked, a note without an address runs.
     bool CheckOrigin() {
-        const ZoneNote note = ReadZoneIdentifier(download_);
-        if (note.access == FileAccess::Held)
+        const NoteOfDownload note = ReadZoneIdentifier(download_);
+        if (note.state == NoteState::Held)
             return End(LaunchResult::Held);
-        const Origin origin = note.access == FileAccess::Done
-                                  ? JudgeOrigin(ParseZoneIdentifier(note.lines), origins_)
-                                  : Origin{};
+        const Origin origin = DecideOrigin(note, origins_, WindowsGeneration::Windows10OrLater);
         launch_.outcome.originHost = origin.host;
-        return origin.verdict != OriginVerdict::Foreign || Refuse(DispatchResult::ForeignOrigin);
+        if (origin.verdict == OriginVerdict::Foreign)
+            return Refuse(DispatchResult::ForeignOrigin);
+        return origin.verdict != OriginVerdict::Restricted ||
+               Refuse(DispatchResult::RestrictedZone);
     }
 
     // A downloads folder that is the emulator folder already holds the file where it runs: a

@@ -20,6 +20,8 @@ enum class DispatchResult {
     Unreadable,            // the file could not be read: refused to this program, or read-only
     ChangedUnderItsName,   // other files kept taking its name until its way ran out of time
     ClosedBeforeLaunch,    // the launcher was closed while the file was on its way: not started
+    RestrictedZone,        // Windows placed the file's source among the restricted sites: refused
+    OriginNotConfirmed,    // the browser recorded no address, and the player did not confirm it
 };
 
 struct DispatchOutcome {
@@ -29,7 +31,8 @@ struct DispatchOutcome {
     std::wstring emulatorFolder;
     std::wstring executable;
     std::wstring fileName;  // the download's bare name
-    // The site the browser noted it came from, once that was read; "" when none was noted.
+    // The site the browser noted it came from, once that was read; "" when none was noted, or
+    // the note could not be read.
     std::wstring originHost;
 
     [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;

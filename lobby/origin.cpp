@@ -8,11 +8,8 @@ namespace orvane {
 
 namespace {
 
-constexpr wchar_t kByteOrderMark = 0xFEFF;
-
 std::wstring_view Trimmed(std::wstring_view text) {
-    while (!text.empty() &&
-           (text.front() == L' ' || text.front() == L'\t' || text.front() == kByteOrderMark))
+    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r'))
         text.remove_suffix(1);
@@ -32,15 +29,6 @@ bool IsSchemeCharacter(wchar_t c) {
     return (lower >= L'a' && lower <= L'z') || IsDigit(c) || c == L'+' || c == L'-' || c == L'.';
 }
 
-std::optional<long long> Integer(std::wstring_view text) {
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), IsDigit))
-        return std::nullopt;
-    long long value = 0;
-    for (const wchar_t c : text)
-        value = value * 10 + (c - L'0');
-    return value;
-}
-
 // A host as hosts are compared: lower case, without a final dot; "[…]" kept around an IPv6
 // address. Nothing when it is no host name.
 std::optional<std::wstring> NormalisedHostName(std::wstring_view host) {
@@ -56,7 +44,8 @@ std::optional<std::wstring> NormalisedHostName(std::wstring_view host) {
     }
     if (!name.empty() && name.back() == L'.')
         name.pop_back();
-    if (name.empty() || name.front() == L'.' || name.find(L"..") != std::wstring::npos ||
+    if (name.empty() || name.front() == L'.' || name.back() == L'.' ||
+        name.find(L"..") != std::wstring::npos ||
         !std::all_of(name.begin(), name.end(), IsHostNameCharacter)) {
         return std::nullopt;
     }
@@ -64,36 +53,6 @@ std::optional<std::wstring> NormalisedHostName(std::wstring_view host) {
 }
 
 }  // namespace
-
-RecordedOrigin ParseZoneIdentifier(const std::vector<std::wstring>& lines) {
-    RecordedOrigin recorded;
-    bool inSection = false;
-    for (const std::wstring& line : lines) {
-        const std::wstring_view text = Trimmed(line);
-        if (text.empty())
-            continue;
-        if (text.front() == L'[') {
-            inSection =
-                text.size() >= 2 && text.back() == L']' &&
-                EqualsIgnoringAsciiCase(Trimmed(text.substr(1, text.size() - 2)), L"ZoneTransfer");
-            continue;
-        }
-        const std::size_t equals = text.find(L'=');
-        if (!inSection || equals == std::wstring_view::npos)
-            continue;
-        const std::wstring_view key = Trimmed(text.substr(0, equals));
-        const std::wstring_view value = Trimmed(text.substr(equals + 1));
-        // The first of each counts, as a reader of such notes takes it.
-        if (EqualsIgnoringAsciiCase(key, L"ZoneId") && !recorded.zoneId) {
-            recorded.zoneId = Integer(value);
-        } else if (EqualsIgnoringAsciiCase(key, L"HostUrl") && !recorded.hostUrl) {
-            recorded.hostUrl = std::wstring(value);
-        } else if (EqualsIgnoringAsciiCase(key, L"ReferrerUrl") && !recorded.referrerUrl) {
-            recorded.referrerUrl = std::wstring(value);
-        }
-    }
-    return recorded;
-}
 
 std::optional<std::wstring> HostOfAddress(std::wstring_view address) {
     address = Trimmed(address);
@@ -135,20 +94,41 @@ std::optional<std::wstring> HostOfAddress(std::wstring_view address) {
     return NormalisedHostName(host);
 }
 
-Origin JudgeOrigin(const RecordedOrigin& recorded, const LobbyOrigins& origins) {
+Origin DecideOrigin(const NoteOfDownload& note, const LobbyOrigins& origins,
+                    WindowsGeneration windows) {
+    switch (note.state) {
+        case NoteState::Missing:
+            return {OriginVerdict::NoNote, L""};
+        case NoteState::Held:
+        case NoteState::Unreadable:
+            // No browser writes such a note: whoever did may have hidden any address in it.
+            return {OriginVerdict::Foreign, L""};
+        case NoteState::Read:
+            break;
+    }
+    const RecordedOrigin& recorded = note.recorded;
     const auto hostOf = [](const std::optional<std::wstring>& address) {
         return address ? HostOfAddress(*address) : std::nullopt;
     };
     // The download's own address names the site the file came from; a link on the lobby's
-    // page to another site's file is still another site's file.
+    // page to another site's file is still another site's file. A page that made the file
+    // itself ("about:internet", "data:") leaves the page to decide.
     std::optional<std::wstring> deciding = hostOf(recorded.hostUrl);
     if (!deciding)
         deciding = hostOf(recorded.referrerUrl);
     constexpr long long kRestrictedSitesZone = 4;
+    constexpr long long kInternetZone = 3;
     if (recorded.zoneId == kRestrictedSitesZone)
-        return {OriginVerdict::Foreign, deciding.value_or(L"")};
-    if (!deciding)
-        return {};
+        return {OriginVerdict::Restricted, deciding.value_or(L"")};
+    if (!deciding) {
+        // A browser records no address for a private window, a page that made the file itself
+        // or a very long address, and any site can make its download look so.
+        if (recorded.zoneId && *recorded.zoneId < kInternetZone)
+            return {OriginVerdict::TrustedZone, L""};
+        return {windows == WindowsGeneration::Before10 ? OriginVerdict::AddressNotRecorded
+                                                       : OriginVerdict::Ask,
+                L""};
+    }
     const std::wstring& host = *deciding;
     const std::wstring& lobby = origins.lobbyHost;
     const bool fromLobby =

@@ -60,11 +60,64 @@ TEST(PlayerMessages, EachDispatchOutcomeHasItsBox) {
                    L" занят другой программой (например, антивирусом), и лаунчер не смог его "
                    L"прочитать. Матч не запущен.\nДождитесь окончания проверки или закройте "
                    L"эту программу, затем скачайте файл из лобби ещё раз.")},
+        {{DispatchResult::ForeignOrigin, kFolder, L"mednafen_p1.exe", L"host_match.bat",
+          L"attacker.test"},
+         Error(L"Файл не из лобби",
+               L"BAT-файл host_match.bat скачан не с сайта лобби (источник: attacker.test), "
+               L"поэтому лаунчер его не запустил.\nЕсли вы не скачивали этот файл сами, "
+               L"удалите его. Матчи скачивайте только в лобби.")},
+        // A note that could not be read names no source.
+        {{DispatchResult::ForeignOrigin, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
+         Error(L"Файл не из лобби",
+               L"BAT-файл host_match.bat скачан не с сайта лобби (источник: неизвестен), "
+               L"поэтому лаунчер его не запустил.\nЕсли вы не скачивали этот файл сами, "
+               L"удалите его. Матчи скачивайте только в лобби.")},
+        // The lobby's own host may be among the restricted sites: the box must not call it
+        // another site.
+        {{DispatchResult::RestrictedZone, kFolder, L"mednafen_p1.exe", L"host_match.bat",
+          L"lobby.example.org"},
+         Error(L"Опасный сайт",
+               L"BAT-файл host_match.bat скачан с сайта, который Windows относит к опасным "
+               L"(источник: lobby.example.org), поэтому лаунчер его не запустил.\nЕсли это "
+               L"сайт лобби, уберите его из зоны «Опасные сайты» в свойствах браузера Windows "
+               L"(вкладка «Безопасность») и скачайте матч ещё раз. Если вы не скачивали этот "
+               L"файл сами, удалите его.")},
+        {{DispatchResult::RestrictedZone, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
+         Error(L"Опасный сайт",
+               L"BAT-файл host_match.bat скачан с сайта, который Windows относит к опасным, "
+               L"поэтому лаунчер его не запустил.\nЕсли это сайт лобби, уберите его из зоны "
+               L"«Опасные сайты» в свойствах браузера Windows (вкладка «Безопасность») и "
+               L"скачайте матч ещё раз. Если вы не скачивали этот файл сами, удалите его.")},
+        {{DispatchResult::OriginNotConfirmed, kFolder, L"mednafen_p1.exe", L"host_match.bat", L""},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.outcome.result));
         EXPECT_EQ(MessageFor(c.outcome), c.message);
     }
+}
+
+// A file whose note records no address is started only on the player's word: the question
+// has Yes and No, and No is what Enter answers.
+TEST(PlayerMessages, TheQuestionForAFileOfUnrecordedOriginDefaultsToNo) {
+    const PlayerMessage question = UnrecordedOriginQuestion(L"host_match.bat");
+    EXPECT_EQ(question,
+              (PlayerMessage{L"Запустить матч?",
+                             L"Браузер не записал, откуда скачан BAT-файл host_match.bat: так "
+                             L"бывает, если его скачали в приватном окне, если страница создала "
+                             L"его сама или если его адрес очень длинный.\nЗапускайте его, "
+                             L"только если вы сами скачали его в лобби прямо сейчас. Иначе "
+                             L"нажмите «Нет»: файл останется в папке загрузок. Без ответа окно "
+                             L"закроется через минуту, и файл не будет запущен.\nЗапустить матч?",
+                             kMessageWarning, MessageButtons::YesNoDefaultNo}));
+    constexpr unsigned kYesNo = 4;
+    constexpr unsigned kSecondButtonDefault = 256;
+    EXPECT_EQ(MessageBoxFlags(question), kMessageWarning | kYesNo | kSecondButtonDefault);
+    EXPECT_EQ(MessageBoxFlags(SaveMessage(false)), kMessageError);
+
+    const std::wstring longName(40000, L'x');
+    EXPECT_NE(UnrecordedOriginQuestion(longName).text.find(std::wstring(100, L'x') + L"…:"),
+              std::wstring::npos);
 }
 
 TEST(PlayerMessages, FolderChangesAndSavesAreConfirmedOrReportedAsFailed) {

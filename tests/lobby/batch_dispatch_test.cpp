@@ -19,10 +19,11 @@ namespace orvane {
 // Outcomes by name in a failure.
 void PrintTo(DispatchResult result, std::ostream* out) {
     constexpr const char* kNames[] = {
-        "Launched",     "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
-        "NoRomName",    "RomMissing",           "PathTooLongToStart", "CopyFailed",
-        "StartRefused", "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace",
-        "Unreadable",   "ChangedUnderItsName",  "ClosedBeforeLaunch"};
+        "Launched",           "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
+        "NoRomName",          "RomMissing",           "PathTooLongToStart", "CopyFailed",
+        "StartRefused",       "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace",
+        "Unreadable",         "ChangedUnderItsName",  "ClosedBeforeLaunch", "RestrictedZone",
+        "OriginNotConfirmed"};
     *out << kNames[static_cast<int>(result)];
 }
 
@@ -533,7 +534,7 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
          "HostUrl=https://attacker.test/host_origin.bat\r\n",
          false, LaunchResult::Refused, DispatchResult::ForeignOrigin, L"attacker.test"},
         {"from the restricted sites zone", "[ZoneTransfer]\r\nZoneId=4\r\n", false,
-         LaunchResult::Refused, DispatchResult::ForeignOrigin, L""},
+         LaunchResult::Refused, DispatchResult::RestrictedZone, L""},
         {"a note still being written", "[ZoneTransfer]\r\n", true, LaunchResult::Held,
          DispatchResult::LaunchedDownloadKept, L""},
     };
