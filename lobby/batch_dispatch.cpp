@@ -165,8 +165,7 @@ class LaunchSteps {
 
 }  // namespace
 
-CheckBasis BasisOf(std::wstring_view downloadsFolder, const Settings& settings,
-                   EmulatorCopy copy) {
+CheckBasis BasisOf(std::wstring_view downloadsFolder, const Settings& settings, EmulatorCopy copy) {
     return {std::wstring(downloadsFolder), WithTrailingBackslash(FolderOf(settings, copy)),
             settings.CheckRom != 0};
 }

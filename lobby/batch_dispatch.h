@@ -59,8 +59,8 @@ struct FileLook {
                                        EmulatorCopy copy);
 
 // Looks at a lobby file as LookAtLobbyFile does; tests replace it.
-using FileLooker = std::function<FileLook(const CheckBasis& basis, std::wstring_view fileName,
-                                          EmulatorCopy copy)>;
+using FileLooker =
+    std::function<FileLook(const CheckBasis& basis, std::wstring_view fileName, EmulatorCopy copy)>;
 
 // The name a download's copy gets: its own, with each "%" made "_". The command interpreter
 // takes "%NAME%" in what it is asked to run for the value of that variable, so that a name

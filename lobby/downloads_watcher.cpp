@@ -122,8 +122,8 @@ class DownloadsWatcher::Pass final : public FolderObserver {
     std::vector<ListedFile> listed_;
 };
 
-DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyFiles& files,
-                                   const Settings& settings, FolderWatchSeams seams)
+DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyFiles& files, const Settings& settings,
+                                   FolderWatchSeams seams)
     : folder_(folder),
       files_(files),
       watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams)) {

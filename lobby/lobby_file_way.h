@@ -91,11 +91,11 @@ enum class Seen {
 
 // What to do after a step: the stage's own action when it is due, or an end.
 enum class WayAction {
-    Look,     // waiting: look at the file when it is due (at once after a change)
-    Launch,   // settling: launch it when the settle ends
-    Delete,   // deleting: try the delete again when due
-    Tell,     // the way ends with `result`: journal it, and tell the player where it says so
-    Forget,   // the way ends without a word
+    Look,    // waiting: look at the file when it is due (at once after a change)
+    Launch,  // settling: launch it when the settle ends
+    Delete,  // deleting: try the delete again when due
+    Tell,    // the way ends with `result`: journal it, and tell the player where it says so
+    Forget,  // the way ends without a word
 };
 
 struct WayMove {

@@ -36,7 +36,7 @@ enum class WayEnd {
 struct FileEnd {
     WayEnd way = WayEnd::Forgotten;
     std::wstring folder;
-    DispatchOutcome outcome;  // the launch or the verdict; the name in any case
+    DispatchOutcome outcome;            // the launch or the verdict; the name in any case
     std::optional<FileIdentity> stays;  // the download when it stays in the folder
     Milliseconds arrivedAt = 0;
 };

@@ -66,8 +66,7 @@ std::optional<FileIdentity> ReadFileIdentity(std::wstring_view path) {
 IdentifiedDelete DeleteIfSameFile(std::wstring_view path, const FileIdentity& file) {
     if (path.empty())
         return IdentifiedDelete::Gone;
-    const UniqueFile opened(::CreateFileW(LongPathForm(path).c_str(),
-                                          DELETE | FILE_READ_ATTRIBUTES,
+    const UniqueFile opened(::CreateFileW(LongPathForm(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened)

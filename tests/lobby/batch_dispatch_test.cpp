@@ -19,10 +19,10 @@ namespace orvane {
 // Outcomes by name in a failure.
 void PrintTo(DispatchResult result, std::ostream* out) {
     constexpr const char* kNames[] = {
-        "Launched",           "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
-        "NoRomName",          "RomMissing",           "PathTooLongToStart", "CopyFailed",
-        "StartRefused",       "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace",
-        "Unreadable",         "ChangedUnderItsName",  "ClosedBeforeLaunch", "RestrictedZone",
+        "Launched",          "LaunchedDownloadKept", "NoExecutableLine",   "ExecutableMissing",
+        "NoRomName",         "RomMissing",           "PathTooLongToStart", "CopyFailed",
+        "StartRefused",      "HeldByAnotherProgram", "ForeignOrigin",      "PercentNameInPlace",
+        "Unreadable",        "ChangedUnderItsName",  "ClosedBeforeLaunch", "RestrictedZone",
         "OriginNotConfirmed"};
     *out << kNames[static_cast<int>(result)];
 }

@@ -62,7 +62,7 @@ class DownloadsWatcherTest : public ::testing::Test {
         FolderWatchSeams seams;
         seams.clock = [this] { return now_; };
         seams.lister = [this](std::wstring_view folder, std::wstring_view pattern,
-                                     const EntryVisitor& visit) {
+                              const EntryVisitor& visit) {
             ++listings_;
             if (beforeListing_)
                 std::exchange(beforeListing_, nullptr)();

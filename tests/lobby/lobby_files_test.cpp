@@ -334,8 +334,8 @@ TEST_F(LobbyFilesTest, AFileThatKeepsChangingEndsWithinTheWaysBound) {
     Arrive(L"host_busy.bat");
     for (int round = 1; now_ - arrived < kLongestWayMs + 2000; ++round) {
         Pass(400);
-        Replace(path, std::string(kHostFile) + std::string(static_cast<std::size_t>(round % 3 + 1),
-                                                            '\n'));
+        Replace(path, std::string(kHostFile) +
+                          std::string(static_cast<std::size_t>(round % 3 + 1), '\n'));
     }
     ASSERT_EQ(ends_.size(), 1u);
     EXPECT_EQ(ends_[0].way, WayEnd::Told);
@@ -376,8 +376,8 @@ TEST_F(LobbyFilesTest, TheDeleteAfterALaunchTakesOnlyTheFileThatWasCopied) {
     }
     Replace(retaken, std::string(kHostFile) + "rem the next match\r\n");
     {
-        UniqueFile writer(::CreateFileW(touched.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile writer(::CreateFileW(touched.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(writer.get(), "rem\r\n", 5, &written, nullptr));
     }
@@ -390,10 +390,11 @@ TEST_F(LobbyFilesTest, TheDeleteAfterALaunchTakesOnlyTheFileThatWasCopied) {
     EXPECT_TRUE(FileExists(touched));
 
     Pass(kSettleMs + kLongestWaitMs);
-    EXPECT_EQ(starts_, (std::vector<std::wstring>{p1_ + L"host_again.bat",
-                                                  p2_ + L"join_touched.bat",
-                                                  p1_ + L"host_again.bat"}));
-    EXPECT_EQ(ReadBytes(p1_ + L"host_again.bat"), std::string(kHostFile) + "rem the next match\r\n");
+    EXPECT_EQ(starts_,
+              (std::vector<std::wstring>{p1_ + L"host_again.bat", p2_ + L"join_touched.bat",
+                                         p1_ + L"host_again.bat"}));
+    EXPECT_EQ(ReadBytes(p1_ + L"host_again.bat"),
+              std::string(kHostFile) + "rem the next match\r\n");
     EXPECT_FALSE(FileExists(retaken));
     EXPECT_TRUE(FileExists(touched));
     EXPECT_EQ(Results().size(), 3u);
