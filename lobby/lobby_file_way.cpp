@@ -72,13 +72,9 @@ WayMove AfterStart(Seen seen, Milliseconds now, const DispatchOutcome& outcome,
     return Tell(DispatchResult::LaunchedDownloadKept);
 }
 
-WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Milliseconds arrivedAt,
-                    const Found& found) {
+// A file not launched (yet): what its look, or a launch that did not go ahead, comes to.
+WayMove BeforeLaunch(Seen seen, Milliseconds waitSince, Milliseconds now, Milliseconds arrivedAt) {
     switch (seen) {
-        case Seen::Checked:
-            if (found.look)
-                return Next(WayAction::Launch, Settling{*found.look, now + kSettleMs});
-            break;
         case Seen::Refused:
             return Tell();
         case Seen::Unreadable:
@@ -86,10 +82,7 @@ WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Millise
         case Seen::Held:
         case Seen::Empty:
         case Seen::Denied:
-            // The wait counts from the first look that found the file waiting.
-            return Wait(*CauseOf(seen),
-                        waiting.cause == WaitCause::NotLookedAt ? now : waiting.since, now,
-                        arrivedAt);
+            return Wait(*CauseOf(seen), waitSince, now, arrivedAt);
         case Seen::Closing:
             return Tell(DispatchResult::ClosedBeforeLaunch);
         default:
@@ -98,16 +91,17 @@ WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Millise
     return Forget();
 }
 
+WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Milliseconds arrivedAt,
+                    const Found& found) {
+    if (seen == Seen::Checked && found.look)
+        return Next(WayAction::Launch, Settling{*found.look, now + kSettleMs});
+    // The wait counts from the first look that found the file waiting.
+    return BeforeLaunch(seen, waiting.cause == WaitCause::NotLookedAt ? now : waiting.since, now,
+                        arrivedAt);
+}
+
 WayMove FromSettling(Seen seen, Milliseconds now, Milliseconds arrivedAt, const Found& found) {
     switch (seen) {
-        case Seen::Refused:
-            return Tell();
-        case Seen::Unreadable:
-            return Tell(DispatchResult::Unreadable);
-        case Seen::Held:
-        case Seen::Empty:
-        case Seen::Denied:
-            return Wait(*CauseOf(seen), now, now, arrivedAt);
         case Seen::Changed:
             // Looked at afresh at once; a name that keeps changing ends all the same.
             if (now - arrivedAt >= kLongestWayMs)
@@ -120,12 +114,10 @@ WayMove FromSettling(Seen seen, Milliseconds now, Milliseconds arrivedAt, const 
         case Seen::Kept:
             return AfterStart(seen, now, found.launch ? found.launch->outcome : DispatchOutcome{},
                               found.launch ? found.launch->launched : std::nullopt, now);
-        case Seen::Closing:
-            return Tell(DispatchResult::ClosedBeforeLaunch);
         default:
             break;
     }
-    return Forget();
+    return BeforeLaunch(seen, now, now, arrivedAt);
 }
 
 WayMove FromDeleting(const Deleting& deleting, Seen seen, Milliseconds now) {

@@ -84,6 +84,15 @@ class LobbyFilesTest : public ::testing::Test {
 
     std::wstring PathOf(std::wstring_view name) const { return downloads_ + std::wstring(name); }
 
+    // A file that arrives and starts at the end of its settle while a scanner keeps its
+    // download from being deleted: it is left in its delete's retries.
+    void LaunchWhileAScannerHoldsIt(const std::wstring& name, std::string_view bytes) {
+        WriteBytes(PathOf(name), bytes);
+        Arrive(name);
+        const UniqueFile scanner = Hold(PathOf(name), FILE_SHARE_READ);
+        Pass(kSettleMs);
+    }
+
     TempFolder root_;
     const std::wstring downloads_ = root_ / L"Downloads\\";
     const std::wstring p1_ = root_ / L"mednafen_p1\\";
@@ -404,19 +413,14 @@ TEST_F(LobbyFilesTest, TheDeleteAfterALaunchTakesOnlyTheFileThatWasCopied) {
 // settings name meanwhile: a settling file starts, a delete still tried goes on, and each is
 // heard of.
 TEST_F(LobbyFilesTest, FilesOnTheirWayFinishInTheFolderTheyCameFrom) {
-    WriteBytes(PathOf(L"join_deleting.bat"), kJoinFile);
-    Arrive(L"join_deleting.bat");
-    {
-        const UniqueFile scanner = Hold(PathOf(L"join_deleting.bat"), FILE_SHARE_READ);
-        Pass(kSettleMs);
-        WriteBytes(PathOf(L"host_settling.bat"), kHostFile);
-        Arrive(L"host_settling.bat");
-        const std::wstring elsewhere = root_ / L"Elsewhere\\";
-        MakeFolder(elsewhere);
-        settings_.DownloadsFolder = elsewhere;
-        EXPECT_TRUE(files_.Has(downloads_, L"host_settling.bat"));
-        EXPECT_FALSE(files_.Has(elsewhere, L"host_settling.bat"));
-    }
+    LaunchWhileAScannerHoldsIt(L"join_deleting.bat", kJoinFile);
+    WriteBytes(PathOf(L"host_settling.bat"), kHostFile);
+    Arrive(L"host_settling.bat");
+    const std::wstring elsewhere = root_ / L"Elsewhere\\";
+    MakeFolder(elsewhere);
+    settings_.DownloadsFolder = elsewhere;
+    EXPECT_TRUE(files_.Has(downloads_, L"host_settling.bat"));
+    EXPECT_FALSE(files_.Has(elsewhere, L"host_settling.bat"));
     Pass(kSettleMs);
     EXPECT_EQ(starts_,
               (std::vector<std::wstring>{p2_ + L"join_deleting.bat", p1_ + L"host_settling.bat"}));
@@ -430,12 +434,7 @@ TEST_F(LobbyFilesTest, FilesOnTheirWayFinishInTheFolderTheyCameFrom) {
 // Closing the launcher starts nothing more: a settling or waiting file ends in a journal line
 // of its own, and a download still to be deleted is tried once more.
 TEST_F(LobbyFilesTest, ClosingStartsNothingAndEveryWayEndsHeardOf) {
-    WriteBytes(PathOf(L"join_deleting.bat"), kJoinFile);
-    Arrive(L"join_deleting.bat");
-    {
-        const UniqueFile scanner = Hold(PathOf(L"join_deleting.bat"), FILE_SHARE_READ);
-        Pass(kSettleMs);
-    }
+    LaunchWhileAScannerHoldsIt(L"join_deleting.bat", kJoinFile);
     WriteBytes(PathOf(L"host_settling.bat"), kHostFile);
     WriteBytes(PathOf(L"host_waiting.bat"), "");
     Arrive(L"host_settling.bat");
