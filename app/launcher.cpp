@@ -16,6 +16,7 @@
 #include "runtime/known_folders.h"
 #include "runtime/local_time.h"
 #include "runtime/process_services.h"
+#include "runtime/windows_version.h"
 #include "settings/emulator_copies.h"
 #include "settings/folder_actions.h"
 #include "settings/path_helpers.h"
@@ -218,7 +219,7 @@ int Main() {
         return 0;
     }
     // Batch files already lying in the downloads folder are never launched.
-    LobbyFiles files(LobbyFileOrigins());
+    LobbyFiles files(OriginTerms{LobbyFileOrigins(), RunningWindowsGeneration()});
     std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder, files,
                                             settings);
     // Beside config.ini, which is in the current folder.

@@ -41,12 +41,13 @@ DispatchResult Verdict(const CheckBasis& basis, const BatchFacts& facts,
 // The launch's steps, each of which may end it; each goes on only where the one before did.
 class LaunchSteps {
   public:
-    LaunchSteps(const Settings& settings, const FileLook& checked, const LobbyOrigins& origins,
-                const CopyStarter& start)
+    LaunchSteps(const Settings& settings, const FileLook& checked, const OriginTerms& origin,
+                const CopyStarter& start, const LaunchTerms& terms)
         : settings_(settings),
           checked_(checked),
-          origins_(origins),
+          origin_(origin),
           start_(start),
+          terms_(terms),
           download_(JoinPath(checked.basis.downloadsFolder, checked.outcome.fileName)),
           copyPath_(checked.basis.emulatorFolder + CopyNameOf(checked.outcome.fileName)) {
         launch_.outcome = checked.outcome;
@@ -84,17 +85,28 @@ class LaunchSteps {
     }
 
     // Read now, not on arrival: a browser renames the download to its name first and notes
-    // where it came from afterwards. Until the player is asked, a note without an address runs.
+    // where it came from afterwards, where the volume keeps such notes.
     bool CheckOrigin() {
         const NoteOfDownload note = ReadZoneIdentifier(download_);
         if (note.state == NoteState::Held)
             return End(LaunchResult::Held);
-        const Origin origin = DecideOrigin(note, origins_, WindowsGeneration::Windows10OrLater);
+        if (note.state == NoteState::Missing && terms_.noteMayStillCome &&
+            origin_.keepsNotes(download_)) {
+            return End(LaunchResult::AwaitNote);
+        }
+        const Origin origin = DecideOrigin(note, origin_.origins, origin_.windows);
         launch_.outcome.originHost = origin.host;
-        if (origin.verdict == OriginVerdict::Foreign)
-            return Refuse(DispatchResult::ForeignOrigin);
-        return origin.verdict != OriginVerdict::Restricted ||
-               Refuse(DispatchResult::RestrictedZone);
+        launch_.outcome.origin = origin.verdict;
+        switch (origin.verdict) {
+            case OriginVerdict::Foreign:
+                return Refuse(DispatchResult::ForeignOrigin);
+            case OriginVerdict::Restricted:
+                return Refuse(DispatchResult::RestrictedZone);
+            case OriginVerdict::Ask:
+                return terms_.originConfirmed || End(LaunchResult::Ask);
+            default:
+                return true;
+        }
     }
 
     // A downloads folder that is the emulator folder already holds the file where it runs: a
@@ -154,8 +166,9 @@ class LaunchSteps {
 
     const Settings& settings_;
     const FileLook& checked_;
-    const LobbyOrigins& origins_;
+    const OriginTerms& origin_;
     const CopyStarter& start_;
+    const LaunchTerms& terms_;
     const std::wstring download_;
     const std::wstring copyPath_;
     FileLaunch launch_;
@@ -231,8 +244,9 @@ FileLook LookAtLobbyFile(const CheckBasis& basis, std::wstring_view fileName, Em
 }
 
 FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
-                           const LobbyOrigins& origins, const CopyStarter& start) {
-    LaunchSteps steps(settings, checked, origins, start);
+                           const OriginTerms& origin, const CopyStarter& start,
+                           const LaunchTerms& terms) {
+    LaunchSteps steps(settings, checked, origin, start, terms);
     if (steps.Recheck() && steps.CheckOrigin() && steps.Copy() && steps.Start())
         steps.DeleteDownload();
     return steps.Result();

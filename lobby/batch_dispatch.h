@@ -74,13 +74,30 @@ using CopyStarter =
 // Starts it hidden, with the emulator folder as its working folder (StartBatchFile).
 [[nodiscard]] bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder);
 
+// What the origin check goes by: where lobby files may come from, the system the launcher
+// runs on, and whether a download's volume keeps the browser's note beside it.
+struct OriginTerms {
+    LobbyOrigins origins;
+    WindowsGeneration windows = WindowsGeneration::Windows10OrLater;
+    std::function<bool(std::wstring_view downloadPath)> keepsNotes = VolumeKeepsNotes;
+};
+
+// What one launch may do besides the usual: wait for a note that may still come, or run a
+// file without a recorded address because the player said so.
+struct LaunchTerms {
+    bool noteMayStillCome = false;
+    bool originConfirmed = false;
+};
+
 enum class LaunchResult {
-    Started,  // the copy runs; what became of the download is in `deleted`
-    Refused,  // refused for its origin or its name, or the copy or its start failed
-    Held,     // another program holds the download: nothing was done, wait
-    Denied,   // the download is refused to this program just now: nothing was done
-    Gone,     // the download is no longer there
-    Changed,  // another file took the name, or the settings changed: check it again
+    Started,    // the copy runs; what became of the download is in `deleted`
+    Refused,    // refused for its origin or its name, or the copy or its start failed
+    AwaitNote,  // no note beside it yet, on a volume that keeps them: nothing was done
+    Ask,        // the browser recorded no address for it: nothing was done, the player decides
+    Held,       // another program holds the download: nothing was done, wait
+    Denied,     // the download is refused to this program just now: nothing was done
+    Gone,       // the download is no longer there
+    Changed,    // another file took the name, or the settings changed: check it again
 };
 
 struct FileLaunch {
@@ -102,7 +119,8 @@ struct FileLaunch {
 // the emulator folder while nothing can change it, the copy's start, and the download's
 // delete once it runs.
 [[nodiscard]] FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
-                                         const LobbyOrigins& origins, const CopyStarter& start);
+                                         const OriginTerms& origin, const CopyStarter& start,
+                                         const LaunchTerms& terms = {});
 
 // Deletes a launched download, if the name still leads to the file that was copied.
 [[nodiscard]] IdentifiedDelete DeleteLaunchedDownload(std::wstring_view downloadsFolder,

@@ -1,6 +1,9 @@
 #pragma once
 // What became of one lobby file: the watcher learns from it, the app tells the player.
+#include <optional>
 #include <string>
+
+#include "lobby/origin.h"
 
 namespace orvane {
 
@@ -34,6 +37,8 @@ struct DispatchOutcome {
     // The site the browser noted it came from, once that was read; "" when none was noted, or
     // the note could not be read.
     std::wstring originHost;
+    // What its origin check found, once it was made.
+    std::optional<OriginVerdict> origin = std::nullopt;
 
     [[nodiscard]] bool operator==(const DispatchOutcome&) const = default;
 

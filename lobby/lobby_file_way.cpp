@@ -1,5 +1,8 @@
 #include "lobby/lobby_file_way.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace orvane {
 
 namespace {
@@ -100,8 +103,18 @@ WayMove FromWaiting(const Waiting& waiting, Seen seen, Milliseconds now, Millise
                         arrivedAt);
 }
 
-WayMove FromSettling(Seen seen, Milliseconds now, Milliseconds arrivedAt, const Found& found) {
+WayMove FromSettling(const Settling& settling, Seen seen, Milliseconds now, Milliseconds arrivedAt,
+                     const Found& found) {
     switch (seen) {
+        case Seen::AwaitNote:
+            return Next(WayAction::Launch,
+                        Settling{settling.checked,
+                                 std::min(now + kLookAgainMs, arrivedAt + kLongestNoteWaitMs),
+                                 settling.originConfirmed});
+        case Seen::Ask:
+            return Next(WayAction::Ask,
+                        Asking{settling.checked,
+                               found.launch ? found.launch->outcome : settling.checked.outcome});
         case Seen::Changed:
             // Looked at afresh at once; a name that keeps changing ends all the same.
             if (now - arrivedAt >= kLongestWayMs)
@@ -118,6 +131,19 @@ WayMove FromSettling(Seen seen, Milliseconds now, Milliseconds arrivedAt, const 
             break;
     }
     return BeforeLaunch(seen, now, now, arrivedAt);
+}
+
+WayMove FromAsking(const Asking& asking, Seen seen, Milliseconds now) {
+    switch (seen) {
+        case Seen::AnsweredYes:
+            return Next(WayAction::Launch, Settling{asking.checked, now, true});
+        case Seen::Closing:
+            return Tell(DispatchResult::ClosedBeforeLaunch);
+        default:
+            break;
+    }
+    // No, or no answer: the download stays, not started.
+    return Tell(DispatchResult::OriginNotConfirmed);
 }
 
 WayMove FromDeleting(const Deleting& deleting, Seen seen, Milliseconds now) {
@@ -144,6 +170,8 @@ Milliseconds DueAt(const FileStage& stage) {
         return waiting->lookAt;
     if (const auto* settling = std::get_if<Settling>(&stage))
         return settling->endsAt;
+    if (std::holds_alternative<Asking>(stage))
+        return std::numeric_limits<Milliseconds>::max();
     return std::get<Deleting>(stage).tryAt;
 }
 
@@ -151,8 +179,10 @@ WayMove NextMove(const FileStage& stage, Seen seen, Milliseconds now, Millisecon
                  const Found& found) {
     if (const auto* waiting = std::get_if<Waiting>(&stage))
         return FromWaiting(*waiting, seen, now, arrivedAt, found);
-    if (std::holds_alternative<Settling>(stage))
-        return FromSettling(seen, now, arrivedAt, found);
+    if (const auto* settling = std::get_if<Settling>(&stage))
+        return FromSettling(*settling, seen, now, arrivedAt, found);
+    if (const auto* asking = std::get_if<Asking>(&stage))
+        return FromAsking(*asking, seen, now);
     return FromDeleting(std::get<Deleting>(stage), seen, now);
 }
 

@@ -31,6 +31,9 @@ inline constexpr Milliseconds kLongestWaitMs = 10000;
 inline constexpr Milliseconds kSettleMs = 500;
 // The whole way from a file's arrival to its launch, however often it changed meanwhile.
 inline constexpr Milliseconds kLongestWayMs = 30000;
+// A browser notes where a download came from a moment after it gave the file its name: a
+// file without a note, on a volume that keeps notes, waits for one this long from arrival.
+inline constexpr Milliseconds kLongestNoteWaitMs = 2000;
 
 // Why a file waits.
 enum class WaitCause {
@@ -51,8 +54,18 @@ struct Waiting {
 struct Settling {
     FileLook checked;  // the look that checked it, with what it was checked with
     Milliseconds endsAt = 0;
+    bool originConfirmed = false;  // the player said to start it without a recorded address
 
     [[nodiscard]] bool operator==(const Settling&) const = default;
+};
+
+// The browser recorded no address for it: the player is asked whether to start it, and the
+// file waits for the answer (which comes when it comes: the question closes itself).
+struct Asking {
+    FileLook checked;
+    DispatchOutcome outcome;  // what its origin check found
+
+    [[nodiscard]] bool operator==(const Asking&) const = default;
 };
 
 // Started; the download is still to be deleted, as another program keeps it just now.
@@ -65,34 +78,39 @@ struct Deleting {
     [[nodiscard]] bool operator==(const Deleting&) const = default;
 };
 
-using FileStage = std::variant<Waiting, Settling, Deleting>;
+using FileStage = std::variant<Waiting, Settling, Asking, Deleting>;
 
-// When a file in that stage is due for its next step.
+// When a file in that stage is due for its next step; an asking file never is.
 [[nodiscard]] Milliseconds DueAt(const FileStage& stage);
 
 // What was just seen of the file: the look's result (waiting), the launch's (settling), the
 // delete's (settling, once started; deleting), or that the launcher closes.
 enum class Seen {
-    Checked,     // look: read, every check passed
-    Refused,     // look or launch: a check failed (the outcome says which)
-    Held,        // look or launch: another program holds the download
-    Empty,       // look: nothing in it yet
-    Denied,      // look or launch: refused to this program
-    Unreadable,  // look: cannot be read at all
-    Gone,        // look or launch: no such file any more
-    Changed,     // launch: another file under the name, or other settings
-    Deleted,     // started, and the download deleted (or already gone)
-    DeleteHeld,  // started; another program keeps the download from being deleted just now
-    Touched,     // started; the download was written since its copy: it stays
-    Replaced,    // started; another file took the download's name
-    Kept,        // started; the download stays (it is the copy, or cannot be deleted)
-    Closing,     // the launcher closes: nothing more is looked at or started
+    Checked,      // look: read, every check passed
+    Refused,      // look or launch: a check failed (the outcome says which)
+    Held,         // look or launch: another program holds the download
+    Empty,        // look: nothing in it yet
+    Denied,       // look or launch: refused to this program
+    Unreadable,   // look: cannot be read at all
+    Gone,         // look or launch: no such file any more
+    Changed,      // launch: another file under the name, or other settings
+    AwaitNote,    // launch: no note beside it yet, on a volume that keeps notes
+    Ask,          // launch: the browser recorded no address for it
+    AnsweredYes,  // asking: the player said to start it
+    AnsweredNo,   // asking: the player said no, or did not answer in time
+    Deleted,      // started, and the download deleted (or already gone)
+    DeleteHeld,   // started; another program keeps the download from being deleted just now
+    Touched,      // started; the download was written since its copy: it stays
+    Replaced,     // started; another file took the download's name
+    Kept,         // started; the download stays (it is the copy, or cannot be deleted)
+    Closing,      // the launcher closes: nothing more is looked at or started
 };
 
 // What to do after a step: the stage's own action when it is due, or an end.
 enum class WayAction {
     Look,    // waiting: look at the file when it is due (at once after a change)
     Launch,  // settling: launch it when the settle ends
+    Ask,     // asking: ask the player, and wait for the answer
     Delete,  // deleting: try the delete again when due
     Tell,    // the way ends with `result`: journal it, and tell the player where it says so
     Forget,  // the way ends without a word
@@ -100,7 +118,7 @@ enum class WayAction {
 
 struct WayMove {
     WayAction action = WayAction::Forget;
-    std::optional<FileStage> next;  // for Look, Launch and Delete
+    std::optional<FileStage> next;  // for Look, Launch, Ask and Delete
     // For Tell: the result, where the rule decides it; else the one the step found.
     std::optional<DispatchResult> result;
     // The launched download's name was taken by another file, whose report was skipped while

@@ -57,6 +57,10 @@ Seen SeenOf(const FileLaunch& launch) {
             return Seen::Denied;
         case LaunchResult::Changed:
             return Seen::Changed;
+        case LaunchResult::AwaitNote:
+            return Seen::AwaitNote;
+        case LaunchResult::Ask:
+            return Seen::Ask;
         case LaunchResult::Gone:
             break;
     }
@@ -84,19 +88,44 @@ void LobbyFiles::Arrive(const std::wstring& folder, const std::wstring& name, Em
 
 void LobbyFiles::Step(const Settings& settings, const FileEndHandler& ends) {
     // By position: a handler never adds a file, so the files stay where they are.
-    std::vector<LobbyFile> retaken;
-    std::vector<bool> ended(files_.size(), false);
+    std::vector<Progress> progress(files_.size(), Progress::GoesOn);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (DueAt(files_[i].stage) <= seams_.clock())
+            progress[i] = Advance(files_[i], settings, ends);
+    }
+    Settle(progress, settings, ends);
+}
+
+void LobbyFiles::Answer(std::wstring_view folder, std::wstring_view name, bool yes,
+                        const Settings& settings, const FileEndHandler& ends) {
+    std::vector<Progress> progress(files_.size(), Progress::GoesOn);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         LobbyFile& file = files_[i];
-        if (DueAt(file.stage) > seams_.clock())
+        const auto* asking = std::get_if<Asking>(&file.stage);
+        if (!asking || file.folder != folder || file.name != name)
             continue;
-        const Progress progress = Advance(file, settings, ends);
-        ended[i] = progress != Progress::GoesOn;
-        if (progress == Progress::NameRetaken)
-            retaken.push_back(file);
+        const Milliseconds now = seams_.clock();
+        const DispatchOutcome outcome = asking->outcome;
+        progress[i] = Take(
+            file,
+            NextMove(file.stage, yes ? Seen::AnsweredYes : Seen::AnsweredNo, now, file.arrivedAt),
+            outcome, std::nullopt, ends);
+        // Told yes, it is launched at once.
+        if (progress[i] == Progress::GoesOn && DueAt(file.stage) <= now)
+            progress[i] = Advance(file, settings, ends);
+    }
+    Settle(progress, settings, ends);
+}
+
+void LobbyFiles::Settle(const std::vector<Progress>& progress, const Settings& settings,
+                        const FileEndHandler& ends) {
+    std::vector<LobbyFile> retaken;
+    for (std::size_t i = 0; i < progress.size(); ++i) {
+        if (progress[i] == Progress::NameRetaken)
+            retaken.push_back(files_[i]);
     }
     std::size_t index = 0;
-    std::erase_if(files_, [&](const LobbyFile&) { return ended[index++]; });
+    std::erase_if(files_, [&](const LobbyFile&) { return progress[index++] != Progress::GoesOn; });
     // A download that took a launched file's name sets out as a new one.
     for (const LobbyFile& file : retaken)
         Arrive(file.folder, file.name, file.copy, settings, ends);
@@ -110,6 +139,8 @@ void LobbyFiles::Close(const FileEndHandler& ends) {
         outcome.fileName = file.name;
         if (const auto* settling = std::get_if<Settling>(&file.stage)) {
             outcome = settling->checked.outcome;
+        } else if (const auto* asking = std::get_if<Asking>(&file.stage)) {
+            outcome = asking->outcome;
         } else if (const auto* deleting = std::get_if<Deleting>(&file.stage)) {
             // One last try: the journal then says whether the download stays.
             seen = SeenOf(DeleteLaunchedDownload(file.folder, file.name, deleting->launched));
@@ -125,7 +156,7 @@ void LobbyFiles::Close(const FileEndHandler& ends) {
 std::optional<Milliseconds> LobbyFiles::NextDue() const {
     std::optional<Milliseconds> next;
     for (const LobbyFile& file : files_) {
-        if (!next || DueAt(file.stage) < *next)
+        if (!std::holds_alternative<Asking>(file.stage) && (!next || DueAt(file.stage) < *next))
             next = DueAt(file.stage);
     }
     return next;
@@ -146,24 +177,44 @@ LobbyFiles::Progress LobbyFiles::Advance(LobbyFile& file, const Settings& settin
             outcome = look.outcome;
             lookedAt = look.identity;
         } else if (const auto* settling = std::get_if<Settling>(&file.stage)) {
-            launch = LaunchLobbyFile(settings, settling->checked, origins_, seams_.start);
+            const LaunchTerms terms{now - file.arrivedAt < kLongestNoteWaitMs,
+                                    settling->originConfirmed};
+            launch = LaunchLobbyFile(settings, settling->checked, origin_, seams_.start, terms);
             seen = SeenOf(launch);
             outcome = launch.outcome;
+        } else if (const auto* deleting = std::get_if<Deleting>(&file.stage)) {
+            seen = SeenOf(DeleteLaunchedDownload(file.folder, file.name, deleting->launched));
+            outcome = deleting->outcome;
         } else {
-            const Deleting& deleting = std::get<Deleting>(file.stage);
-            seen = SeenOf(DeleteLaunchedDownload(file.folder, file.name, deleting.launched));
-            outcome = deleting.outcome;
+            return Progress::GoesOn;  // asking: the answer moves it on
         }
-        const WayMove move = NextMove(file.stage, seen, now, file.arrivedAt, {&look, &launch});
-        if (!move.next) {
-            End(file, move, outcome, lookedAt, ends);
-            return move.setOutAnew ? Progress::NameRetaken : Progress::Ended;
-        }
-        file.stage = *move.next;
+        const Progress progress =
+            Take(file, NextMove(file.stage, seen, now, file.arrivedAt, {&look, &launch}), outcome,
+                 lookedAt, ends);
         // A file that changed under its name is looked at again at once.
-        if (DueAt(file.stage) > now)
-            return Progress::GoesOn;
+        if (progress != Progress::GoesOn || DueAt(file.stage) > now)
+            return progress;
     }
+}
+
+LobbyFiles::Progress LobbyFiles::Take(LobbyFile& file, const WayMove& move,
+                                      const DispatchOutcome& outcome,
+                                      std::optional<FileIdentity> lookedAt,
+                                      const FileEndHandler& ends) {
+    if (!move.next) {
+        End(file, move, outcome, lookedAt, ends);
+        return move.setOutAnew ? Progress::NameRetaken : Progress::Ended;
+    }
+    file.stage = *move.next;
+    if (move.action == WayAction::Ask) {
+        if (!seams_.ask) {
+            return Take(file,
+                        NextMove(file.stage, Seen::AnsweredNo, seams_.clock(), file.arrivedAt),
+                        outcome, std::nullopt, ends);
+        }
+        seams_.ask(file, outcome);
+    }
+    return Progress::GoesOn;
 }
 
 void LobbyFiles::End(const LobbyFile& file, const WayMove& move, DispatchOutcome outcome,

@@ -43,18 +43,24 @@ struct FileEnd {
 
 using FileEndHandler = std::function<void(const FileEnd& end)>;
 
+// Asks the player whether to start a file whose address the browser did not record; the
+// answer comes back later through LobbyFiles::Answer.
+using OriginAsker = std::function<void(const LobbyFile& file, const DispatchOutcome& outcome)>;
+
 // The lobby files' ways to the platform; tests replace them.
 struct LobbyFileSeams {
     Clock clock = SystemTime;
     CopyStarter start = StartCopyHidden;
     FileLooker look = LookAtLobbyFile;
+    // Nothing: no one can be asked, and such a file is not started.
+    OriginAsker ask = nullptr;
 };
 
 class LobbyFiles {
   public:
-    // Files come from the lobby's origins.
-    explicit LobbyFiles(LobbyOrigins origins, LobbyFileSeams seams = {})
-        : origins_(std::move(origins)), seams_(std::move(seams)) {}
+    // Files are started only as the origin terms allow.
+    explicit LobbyFiles(OriginTerms origin, LobbyFileSeams seams = {})
+        : origin_(std::move(origin)), seams_(std::move(seams)) {}
 
     // Whether a file of that name in that folder is on its way.
     [[nodiscard]] bool Has(std::wstring_view folder, std::wstring_view name) const;
@@ -67,6 +73,11 @@ class LobbyFiles {
     // Every file whose time has come takes its next step, in the order they came. A handler
     // that waits (a box) holds the steps after it until it returns.
     void Step(const Settings& settings, const FileEndHandler& ends);
+
+    // The player's answer to the question about the file of that name in that folder: yes,
+    // or no (also when no answer came in time). An answer for no file that asks is dropped.
+    void Answer(std::wstring_view folder, std::wstring_view name, bool yes,
+                const Settings& settings, const FileEndHandler& ends);
 
     // The launcher closes: nothing more starts. A download still to be deleted is tried once
     // more; every way ends, and is heard of.
@@ -84,11 +95,17 @@ class LobbyFiles {
 
     // The file's due step, and the steps that follow at once.
     Progress Advance(LobbyFile& file, const Settings& settings, const FileEndHandler& ends);
+    // Takes the move: the file's next stage, or its end.
+    Progress Take(LobbyFile& file, const WayMove& move, const DispatchOutcome& outcome,
+                  std::optional<FileIdentity> lookedAt, const FileEndHandler& ends);
+    // Removes the files whose way ended; those whose name a new download took set out anew.
+    void Settle(const std::vector<Progress>& progress, const Settings& settings,
+                const FileEndHandler& ends);
     // Ends the way as the move says.
     static void End(const LobbyFile& file, const WayMove& move, DispatchOutcome outcome,
                     std::optional<FileIdentity> lookedAt, const FileEndHandler& ends);
 
-    LobbyOrigins origins_;
+    OriginTerms origin_;
     LobbyFileSeams seams_;
     std::vector<LobbyFile> files_;  // in the order they came
 };

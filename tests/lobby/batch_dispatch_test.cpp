@@ -131,7 +131,8 @@ TEST_F(BatchDispatch, CopiesTheFileIntoItsEmulatorFolderAndStartsItThere) {
 
         EXPECT_EQ(Dispatch(c.name),
                   (DispatchOutcome{DispatchResult::Launched, folder,
-                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe", c.name, L""}));
+                                   c.toP1 ? L"mednafen_p1.exe" : L"mednafen_p2.exe", c.name, L"",
+                                   OriginVerdict::NoNote}));
         EXPECT_FALSE(FileExists(downloads_ + c.name));
         EXPECT_EQ(ReadBytes(folder + c.name), c.text);
         EXPECT_FALSE(FileExists(other));
@@ -194,7 +195,8 @@ TEST_F(BatchDispatch, AFailedCheckEndsWithItsOutcomeAndKeepsTheDownload) {
         if (c.prepare)
             c.prepare(*this);
 
-        EXPECT_EQ(Dispatch(name), (DispatchOutcome{c.result, p1_, c.executable, name, L""}));
+        EXPECT_EQ(Dispatch(name),
+                  (DispatchOutcome{c.result, p1_, c.executable, name, L"", std::nullopt}));
         EXPECT_EQ(ReadBytes(downloads_ + name), c.text);
         EXPECT_FALSE(FileExists(p1_ + name));
     }
@@ -440,7 +442,7 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(outcome,
                   (DispatchOutcome{starts ? DispatchResult::Launched : DispatchResult::StartRefused,
-                                   p1_, L"mednafen_p1.exe", name, L""}));
+                                   p1_, L"mednafen_p1.exe", name, L"", OriginVerdict::NoNote}));
         if (starts) {
             EXPECT_FALSE(FileExists(downloads_ + name));
             EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
@@ -497,7 +499,7 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
                 return false;
             });
             EXPECT_EQ(outcome, (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName,
-                                                name, L""}));
+                                                name, L"", std::nullopt}));
             EXPECT_EQ(ReadBytes(downloads_ + name), text);
             EXPECT_FALSE(FileExists(copy));
         }
@@ -512,31 +514,102 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
 // a file from another site is refused and stays, uncopied; one from the lobby, or without a
 // note, runs; a note still being written is waited for.
 TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
-    const LobbyOrigins origins{L"lobby.example.org", {}};
     const std::wstring name = L"host_origin.bat";
     const std::wstring download = downloads_ + name;
     const std::wstring note = download + L":Zone.Identifier";
+    constexpr const char* kHidden = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=about:internet\r\n";
     const struct {
         const char* name;
         const char* note;  // nullptr: none
         bool noteBeingWritten;
+        LaunchTerms terms;
+        bool volumeKeepsNotes;
         LaunchResult result;
         DispatchResult outcome;
         const wchar_t* host;
     } cases[] = {
-        {"no note", nullptr, false, LaunchResult::Started, DispatchResult::Launched, L""},
+        {"no note",
+         nullptr,
+         false,
+         {},
+         false,
+         LaunchResult::Started,
+         DispatchResult::Launched,
+         L""},
         {"from the lobby",
          "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
          "HostUrl=https://lobby.example.org/m/host_origin.bat\r\n",
-         false, LaunchResult::Started, DispatchResult::Launched, L"lobby.example.org"},
+         false,
+         {},
+         false,
+         LaunchResult::Started,
+         DispatchResult::Launched,
+         L"lobby.example.org"},
         {"from another site",
          "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
          "HostUrl=https://attacker.test/host_origin.bat\r\n",
-         false, LaunchResult::Refused, DispatchResult::ForeignOrigin, L"attacker.test"},
-        {"from the restricted sites zone", "[ZoneTransfer]\r\nZoneId=4\r\n", false,
-         LaunchResult::Refused, DispatchResult::RestrictedZone, L""},
-        {"a note still being written", "[ZoneTransfer]\r\n", true, LaunchResult::Held,
-         DispatchResult::LaunchedDownloadKept, L""},
+         false,
+         {},
+         false,
+         LaunchResult::Refused,
+         DispatchResult::ForeignOrigin,
+         L"attacker.test"},
+        {"from the restricted sites zone",
+         "[ZoneTransfer]\r\nZoneId=4\r\n",
+         false,
+         {},
+         false,
+         LaunchResult::Refused,
+         DispatchResult::RestrictedZone,
+         L""},
+        {"a note still being written",
+         "[ZoneTransfer]\r\n",
+         true,
+         {},
+         false,
+         LaunchResult::Held,
+         DispatchResult::LaunchedDownloadKept,
+         L""},
+        {"no address recorded: the player is asked",
+         kHidden,
+         false,
+         {},
+         false,
+         LaunchResult::Ask,
+         DispatchResult::Launched,
+         L""},
+        {"no address recorded, and the player said yes",
+         kHidden,
+         false,
+         {false, true},
+         false,
+         LaunchResult::Started,
+         DispatchResult::Launched,
+         L""},
+        {"no note yet on a volume that keeps notes",
+         nullptr,
+         false,
+         {true, false},
+         true,
+         LaunchResult::AwaitNote,
+         DispatchResult::Launched,
+         L""},
+        {"no note yet on a volume without notes",
+         nullptr,
+         false,
+         {true, false},
+         false,
+         LaunchResult::Started,
+         DispatchResult::Launched,
+         L""},
+        {"no note when it may no longer come",
+         nullptr,
+         false,
+         {false, false},
+         true,
+         LaunchResult::Started,
+         DispatchResult::Launched,
+         L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,22 +624,28 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(browser);
         }
+        const OriginTerms origin{{L"lobby.example.org", {}},
+                                 WindowsGeneration::Windows10OrLater,
+                                 [&c](std::wstring_view) { return c.volumeKeepsNotes; }};
         const FileLook look = Look(name);
         ASSERT_EQ(look.result, LookResult::Checked);
         int starts = 0;
-        const FileLaunch launch = LaunchLobbyFile(settings_, look, origins, [&](auto, auto) {
-            ++starts;
-            return true;
-        });
+        const FileLaunch launch = LaunchLobbyFile(
+            settings_, look, origin,
+            [&](auto, auto) {
+                ++starts;
+                return true;
+            },
+            c.terms);
         EXPECT_EQ(launch.result, c.result);
-        if (c.result == LaunchResult::Held)
-            continue;
-        EXPECT_EQ(launch.outcome.result, c.outcome);
-        EXPECT_EQ(launch.outcome.originHost, c.host);
         const bool ran = c.result == LaunchResult::Started;
         EXPECT_EQ(starts, ran ? 1 : 0);
         EXPECT_EQ(FileExists(download), !ran);
         EXPECT_EQ(FileExists(p1_ + name), ran);
+        if (!ran && c.result != LaunchResult::Refused)
+            continue;
+        EXPECT_EQ(launch.outcome.result, c.outcome);
+        EXPECT_EQ(launch.outcome.originHost, c.host);
     }
 }
 

@@ -166,11 +166,12 @@ class DownloadsWatcherTest : public ::testing::Test {
     Names started_;
     // The lobby files on their way, which outlive a watcher.
     LobbyFiles files_{{},
-                      {[this] { return now_; },
-                       [this](std::wstring_view copy, std::wstring_view) {
-                           started_.emplace_back(copy);
-                           return true;
-                       }}};
+                      {.clock = [this] { return now_; },
+                       .start =
+                           [this](std::wstring_view copy, std::wstring_view) {
+                               started_.emplace_back(copy);
+                               return true;
+                           }}};
     std::optional<DownloadsWatcher> watcher_;
     int syncs_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace orvane::test {
@@ -11,7 +12,7 @@ constexpr Milliseconds kArrived = 1'000'000;
 constexpr Milliseconds kSettled = kArrived + kSettleMs;
 
 const char* NameOf(WayAction action) {
-    constexpr const char* kNames[] = {"Look", "Launch", "Delete", "Tell", "Forget"};
+    constexpr const char* kNames[] = {"Look", "Launch", "Ask", "Delete", "Tell", "Forget"};
     return kNames[static_cast<int>(action)];
 }
 
@@ -20,7 +21,8 @@ const char* NameOf(WayAction action) {
 TEST(LobbyFileWay, TheRulesAsATable) {
     FileLook checked;
     checked.result = LookResult::Checked;
-    checked.outcome = {DispatchResult::Launched, L"E:\\p1\\", L"mednafen_p1.exe", L"host.bat", L""};
+    checked.outcome = {DispatchResult::Launched, L"E:\\p1\\", L"mednafen_p1.exe", L"host.bat", L"",
+                       OriginVerdict::Lobby};
     checked.identity = FileIdentity{true, 7, 42, 60, 1234};
     FileLaunch started;
     started.result = LaunchResult::Started;
@@ -35,6 +37,12 @@ TEST(LobbyFileWay, TheRulesAsATable) {
     const Waiting lateWait{kArrived + 25000, kArrived + 25000, WaitCause::Held};
     const Settling settling{checked, kSettled};
     const Deleting deleting{started.outcome, *started.launched, kSettled, kSettled};
+    DispatchOutcome unrecorded = checked.outcome;
+    unrecorded.origin = OriginVerdict::Ask;
+    FileLaunch asks = started;
+    asks.result = LaunchResult::Ask;
+    asks.outcome = unrecorded;
+    const Asking asking{checked, unrecorded};
 
     const auto look = [](Waiting w) { return WayMove{WayAction::Look, w, std::nullopt, false}; };
     const auto tell = [](std::optional<DispatchResult> r = std::nullopt, bool anew = false) {
@@ -108,6 +116,27 @@ TEST(LobbyFileWay, TheRulesAsATable) {
         {"started, delete held", settling, Seen::DeleteHeld, kSettled, retry(kSettled)},
         {"settling when the launcher closes", settling, Seen::Closing, kSettled - 1,
          tell(DispatchResult::ClosedBeforeLaunch)},
+        {"settled, no note yet: the launch is tried again",
+         settling,
+         Seen::AwaitNote,
+         kSettled,
+         {WayAction::Launch, Settling{checked, kSettled + kLookAgainMs}, std::nullopt, false}},
+        {"settled, no note yet, until 2 s after arrival",
+         settling,
+         Seen::AwaitNote,
+         kArrived + kLongestNoteWaitMs - 100,
+         {WayAction::Launch, Settling{checked, kArrived + kLongestNoteWaitMs}, std::nullopt,
+          false}},
+        // Asking: the player's answer.
+        {"answered yes",
+         asking,
+         Seen::AnsweredYes,
+         kArrived + 20000,
+         {WayAction::Launch, Settling{checked, kArrived + 20000, true}, std::nullopt, false}},
+        {"answered no, or not in time", asking, Seen::AnsweredNo, kArrived + 70000,
+         tell(DispatchResult::OriginNotConfirmed)},
+        {"asking when the launcher closes", asking, Seen::Closing, kArrived + 3000,
+         tell(DispatchResult::ClosedBeforeLaunch)},
         // Deleting: the delete tried again.
         {"deleted", deleting, Seen::Deleted, kSettled + 250, tell(DispatchResult::Launched)},
         {"gone meanwhile", deleting, Seen::Gone, kSettled + 250, tell(DispatchResult::Launched)},
@@ -127,12 +156,16 @@ TEST(LobbyFileWay, TheRulesAsATable) {
         EXPECT_STREQ(NameOf(move.action), NameOf(row.move.action));
         EXPECT_TRUE(move == row.move);
     }
+    // The one row whose launch finds that the player must be asked.
+    const WayMove ask = NextMove(settling, Seen::Ask, kSettled, kArrived, {&checked, &asks});
+    EXPECT_TRUE(ask == (WayMove{WayAction::Ask, asking, std::nullopt, false}));
 }
 
 TEST(LobbyFileWay, EachStageIsDueForItsOwnStep) {
     EXPECT_EQ(DueAt(Waiting{1, 250, WaitCause::Held}), 250u);
     EXPECT_EQ(DueAt(Settling{{}, 500}), 500u);
     EXPECT_EQ(DueAt(Deleting{{}, {}, 1, 750}), 750u);
+    EXPECT_EQ(DueAt(Asking{}), std::numeric_limits<Milliseconds>::max());
 }
 
 }  // namespace

@@ -105,21 +105,30 @@ class LobbyFilesTest : public ::testing::Test {
     // What the look finds is made worse than the real look's where a test says so: no
     // identity, or access denied (which Wine, and a root user, cannot be made to give).
     bool lookReadsNoIdentity_ = false;
+    std::vector<std::wstring> asked_;  // the files the player was asked about, in order
     bool lookDenied_ = false;
-    LobbyFiles files_{{},
-                      {[this] { return now_; },
-                       [this](std::wstring_view copy, std::wstring_view) {
-                           starts_.emplace_back(copy);
-                           return starts;
-                       },
-                       [this](const CheckBasis& basis, std::wstring_view name, EmulatorCopy copy) {
-                           FileLook look = LookAtLobbyFile(basis, name, copy);
-                           if (lookReadsNoIdentity_)
-                               look.identity.reset();
-                           if (lookDenied_ && look.result != LookResult::Gone)
-                               look = {LookResult::Denied, copy, basis, {}, {}};
-                           return look;
-                       }}};
+    bool volumeKeepsNotes_ = false;
+    LobbyFiles files_{
+        {{L"lobby.example.org", {}},
+         WindowsGeneration::Windows10OrLater,
+         [this](std::wstring_view) { return volumeKeepsNotes_; }},
+        {.clock = [this] { return now_; },
+         .start =
+             [this](std::wstring_view copy, std::wstring_view) {
+                 starts_.emplace_back(copy);
+                 return starts;
+             },
+         .look =
+             [this](const CheckBasis& basis, std::wstring_view name, EmulatorCopy copy) {
+                 FileLook look = LookAtLobbyFile(basis, name, copy);
+                 if (lookReadsNoIdentity_)
+                     look.identity.reset();
+                 if (lookDenied_ && look.result != LookResult::Gone)
+                     look = {LookResult::Denied, copy, basis, {}, {}};
+                 return look;
+             },
+         .ask = [this](const LobbyFile& file,
+                       const DispatchOutcome&) { asked_.push_back(file.name); }}};
 };
 
 TEST_F(LobbyFilesTest, AGoodFileSettlesThenLaunchesAndHostAndJoinTogetherLaunchTogether) {
@@ -180,7 +189,7 @@ TEST_F(LobbyFilesTest, AFileHeldForTheWholeWaitIsToldAndNeverStartsLater) {
     ASSERT_EQ(ends_.size(), 1u);
     EXPECT_EQ(ends_[0].way, WayEnd::Told);
     EXPECT_EQ(ends_[0].outcome, (DispatchOutcome{DispatchResult::HeldByAnotherProgram, p2_, L"",
-                                                 L"join_held.bat", L""}));
+                                                 L"join_held.bat", L"", std::nullopt}));
     ASSERT_TRUE(ends_[0].stays);
     Pass(5000);
     EXPECT_EQ(ends_.size(), 1u);
@@ -259,18 +268,18 @@ TEST_F(LobbyFilesTest, ASettleEndsInAFreshCheckWhenTheSettingsOrTheFileChanged) 
     } cases[] = {
         {"another emulator folder",
          [](LobbyFilesTest& t) { t.settings_.P1Folder = t.root_ / L"elsewhere\\"; },
-         {DispatchResult::ExecutableMissing, {}, L"mednafen_p1.exe", {}, {}}},
+         {DispatchResult::ExecutableMissing, {}, L"mednafen_p1.exe", {}, {}, {}}},
         {"the ROM check turned on, the ROM missing",
          [](LobbyFilesTest& t) {
              ::DeleteFileW((t.p1_ + L"games\\game.cue").c_str());
              t.settings_.CheckRom = 1;
          },
-         {DispatchResult::RomMissing, {}, L"mednafen_p1.exe", {}, {}}},
+         {DispatchResult::RomMissing, {}, L"mednafen_p1.exe", {}, {}, {}}},
         {"another file under the name",
          [](LobbyFilesTest& t) {
              WriteBytes(t.PathOf(L"host_change.bat"), "@echo off\r\necho no emulator here\r\n");
          },
-         {DispatchResult::NoExecutableLine, {}, L"", {}, {}}},
+         {DispatchResult::NoExecutableLine, {}, L"", {}, {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,6 +456,89 @@ TEST_F(LobbyFilesTest, ClosingStartsNothingAndEveryWayEndsHeardOf) {
     EXPECT_FALSE(FileExists(PathOf(L"join_deleting.bat")));
     EXPECT_TRUE(FileExists(PathOf(L"host_settling.bat")));
     EXPECT_FALSE(files_.NextDue());
+}
+
+// A browser writes its note a moment after the download took its name: where the volume keeps
+// notes, a file without one waits for it until 2 s after its arrival, and then runs as a file
+// without a note; where it keeps none, nothing waits.
+TEST_F(LobbyFilesTest, AFileWaitsForItsNoteWhereTheVolumeKeepsNotes) {
+    volumeKeepsNotes_ = true;
+    WriteBytes(PathOf(L"host_noted.bat"), kHostFile);
+    WriteBytes(PathOf(L"join_unnoted.bat"), kJoinFile);
+    const Milliseconds arrived = now_;
+    Arrive(L"host_noted.bat");
+    Arrive(L"join_unnoted.bat");
+    Pass(1000);
+    EXPECT_TRUE(starts_.empty());
+    WriteBytes(PathOf(L"host_noted.bat:Zone.Identifier"),
+               "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://attacker.test/host.bat\r\n");
+    Pass(kLookAgainMs);
+    EXPECT_EQ(Results(), std::vector{DispatchResult::ForeignOrigin});
+    Pass(arrived + kLongestNoteWaitMs - now_ - 1);
+    EXPECT_TRUE(starts_.empty());
+    Pass(1);
+    EXPECT_EQ(starts_, std::vector<std::wstring>{p2_ + L"join_unnoted.bat"});
+    EXPECT_EQ(ends_.back().outcome.origin, OriginVerdict::NoNote);
+
+    volumeKeepsNotes_ = false;
+    WriteBytes(PathOf(L"host_plain.bat"), kHostFile);
+    Arrive(L"host_plain.bat");
+    Pass(kSettleMs);
+    EXPECT_EQ(starts_.back(), p1_ + L"host_plain.bat");
+    ::DeleteFileW(PathOf(L"host_noted.bat:Zone.Identifier").c_str());
+}
+
+// A file whose address the browser did not record waits for the player's answer, and only that
+// file: yes starts it, no leaves it where it is; one never answered ends when the launcher
+// closes. Nobody to ask starts nothing.
+TEST_F(LobbyFilesTest, AFileOfUnrecordedOriginWaitsForThePlayersAnswer) {
+    constexpr std::string_view kHidden = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=about:internet\r\n";
+    for (const wchar_t* name : {L"host_yes.bat", L"join_no.bat", L"host_never.bat"}) {
+        WriteBytes(PathOf(name), name[0] == L'j' ? kJoinFile : kHostFile);
+        WriteBytes(PathOf(name) + L":Zone.Identifier", kHidden);
+        Arrive(name);
+    }
+    WriteBytes(PathOf(L"join_meanwhile.bat"), kJoinFile);
+    Pass(kSettleMs);
+    EXPECT_EQ(asked_,
+              (std::vector<std::wstring>{L"host_yes.bat", L"join_no.bat", L"host_never.bat"}));
+    EXPECT_TRUE(starts_.empty());
+    EXPECT_FALSE(files_.NextDue());
+    Arrive(L"join_meanwhile.bat");
+    Pass(kSettleMs);
+    EXPECT_EQ(starts_, std::vector<std::wstring>{p2_ + L"join_meanwhile.bat"});
+
+    files_.Answer(downloads_, L"host_yes.bat", true, settings_, Heard());
+    EXPECT_EQ(starts_.back(), p1_ + L"host_yes.bat");
+    EXPECT_EQ(ends_.back().outcome.result, DispatchResult::Launched);
+    EXPECT_EQ(ends_.back().outcome.origin, OriginVerdict::Ask);
+    files_.Answer(downloads_, L"join_no.bat", false, settings_, Heard());
+    EXPECT_EQ(ends_.back().outcome.result, DispatchResult::OriginNotConfirmed);
+    EXPECT_TRUE(ends_.back().stays);
+    EXPECT_TRUE(FileExists(PathOf(L"join_no.bat")));
+    files_.Answer(downloads_, L"join_no.bat", true, settings_, Heard());  // answered already
+    EXPECT_EQ(starts_.size(), 2u);
+    files_.Close(Heard());
+    EXPECT_EQ(ends_.back().outcome.fileName, L"host_never.bat");
+    EXPECT_EQ(ends_.back().outcome.result, DispatchResult::ClosedBeforeLaunch);
+    EXPECT_EQ(asked_.size(), 3u);
+
+    LobbyFiles unasked({{L"lobby.example.org", {}},
+                        WindowsGeneration::Windows10OrLater,
+                        [](std::wstring_view) { return false; }},
+                       {.clock = [this] { return now_; },
+                        .start =
+                            [this](auto copy, auto) {
+                                starts_.emplace_back(copy);
+                                return true;
+                            }});
+    unasked.Arrive(downloads_, L"host_never.bat", EmulatorCopy::P1, settings_, Heard());
+    Pass(kSettleMs);
+    unasked.Step(settings_, Heard());
+    EXPECT_EQ(ends_.back().outcome.result, DispatchResult::OriginNotConfirmed);
+    EXPECT_EQ(starts_.size(), 2u);
+    for (const wchar_t* name : {L"host_yes.bat", L"join_no.bat", L"host_never.bat"})
+        ::DeleteFileW((PathOf(name) + L":Zone.Identifier").c_str());
 }
 
 }  // namespace
