@@ -18,17 +18,44 @@ void PutDigits(std::wstring& text, std::size_t end, int number, int digits) {
         text[--end] = static_cast<wchar_t>(L'0' + rest % 10);
 }
 
+std::wstring SourceOf(const DispatchOutcome& outcome) {
+    return outcome.originHost.empty() ? std::wstring(L"неизвестен") : outcome.originHost;
+}
+
+// What the origin check found of a file that ran, where it is more than "from the lobby".
+std::wstring_view OriginRemark(const DispatchOutcome& outcome) {
+    if (!outcome.origin)
+        return {};
+    switch (*outcome.origin) {
+        case OriginVerdict::Ask:
+            return L"; адрес не записан браузером, запуск подтвердил игрок";
+        case OriginVerdict::AddressNotRecorded:
+            return L"; адрес не записан (Windows до 10)";
+        case OriginVerdict::TrustedZone:
+            return L"; адрес не записан, зона этого компьютера, локальной сети или надёжных сайтов";
+        case OriginVerdict::NoNote:
+            return L"; без отметки браузера";
+        default:
+            break;
+    }
+    return {};
+}
+
 std::wstring WhatBecameOf(const DispatchOutcome& outcome,
                           const std::optional<PlayerMessage>& told) {
     switch (outcome.result) {
         case DispatchResult::Launched:
-            return L"запущен в " + outcome.emulatorFolder;
+            return L"запущен в " + outcome.emulatorFolder + std::wstring(OriginRemark(outcome));
         case DispatchResult::LaunchedDownloadKept:
-            return L"запущен в " + outcome.emulatorFolder + L"; скачанный файл оставлен";
+            return L"запущен в " + outcome.emulatorFolder + L"; скачанный файл оставлен" +
+                   std::wstring(OriginRemark(outcome));
         case DispatchResult::ForeignOrigin:
-            return L"отказано: файл не из лобби (источник: " +
-                   (outcome.originHost.empty() ? std::wstring(L"неизвестен") : outcome.originHost) +
-                   L")";
+            return L"отказано: файл не из лобби (источник: " + SourceOf(outcome) + L")";
+        case DispatchResult::RestrictedZone:
+            return L"отказано: источник в зоне опасных сайтов Windows (источник: " +
+                   SourceOf(outcome) + L")";
+        case DispatchResult::OriginNotConfirmed:
+            return L"не запущен: адрес не записан браузером, игрок не подтвердил запуск";
         case DispatchResult::HeldByAnotherProgram:
             return L"занят другой программой";
         case DispatchResult::ChangedUnderItsName:

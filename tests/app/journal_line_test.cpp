@@ -30,6 +30,31 @@ TEST(JournalLine, SaysWhenWhatFromWhereAndWhatBecameOfIt) {
           L"attacker.test"},
          L"2026-12-13T14:05:09+03:00\thost_evil.bat\tattacker.test\tотказано: файл не из лобби "
          L"(источник: attacker.test)"},
+        {"launched on the player's word, no address recorded",
+         {DispatchResult::Launched, folder, L"mednafen_p1.exe", L"host_42.bat", L"",
+          OriginVerdict::Ask},
+         L"2026-12-13T14:05:09+03:00\thost_42.bat\tunknown\tзапущен в " + folder +
+             L"; адрес не записан браузером, запуск подтвердил игрок"},
+        {"not started, the player did not confirm it",
+         {DispatchResult::OriginNotConfirmed, folder, L"mednafen_p1.exe", L"host_42.bat", L"",
+          OriginVerdict::Ask},
+         L"2026-12-13T14:05:09+03:00\thost_42.bat\tunknown\tне запущен: адрес не записан "
+         L"браузером, игрок не подтвердил запуск"},
+        {"launched on a system that records no address",
+         {DispatchResult::Launched, folder, L"mednafen_p1.exe", L"host_42.bat", L"",
+          OriginVerdict::AddressNotRecorded},
+         L"2026-12-13T14:05:09+03:00\thost_42.bat\tunknown\tзапущен в " + folder +
+             L"; адрес не записан (Windows до 10)"},
+        {"launched without a note",
+         {DispatchResult::Launched, folder, L"mednafen_p1.exe", L"host_42.bat", L"",
+          OriginVerdict::NoNote},
+         L"2026-12-13T14:05:09+03:00\thost_42.bat\tunknown\tзапущен в " + folder +
+             L"; без отметки браузера"},
+        {"restricted zone, the lobby's own host",
+         {DispatchResult::RestrictedZone, folder, L"mednafen_p1.exe", L"host_42.bat",
+          L"lobby.example.org", OriginVerdict::Restricted},
+         L"2026-12-13T14:05:09+03:00\thost_42.bat\tlobby.example.org\tотказано: источник в "
+         L"зоне опасных сайтов Windows (источник: lobby.example.org)"},
         {"held",
          {DispatchResult::HeldByAnotherProgram, folder, L"", L"join_1.bat", L""},
          L"2026-12-13T14:05:09+03:00\tjoin_1.bat\tunknown\tзанят другой программой"},
