@@ -54,9 +54,11 @@ ARRIVALS = int(os.environ.get("BENCH_ARRIVALS", "20"))
 STALL_LAUNCHES = 3
 LAUNCH_TIMEOUT_SECONDS = 30
 PAIRS = int(os.environ.get("BENCH_PAIRS", "10"))
-# A browser notes where a download came from; a note that names no address lets it run.
+# A browser notes where a download came from: here the lobby's own address (the build's
+# default lobby host), which lets it run without a question.
 NOTES = os.environ.get("BENCH_NOTES", "1") != "0"
-NOTE = b"[ZoneTransfer]\r\nZoneId=3\r\n"
+NOTE = (b"[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://lobby.example.org/\r\n"
+        b"HostUrl=https://lobby.example.org/m/match.bat\r\n")
 LOBBY_FILES = {
     copy: f"@echo off\r\n{copy}.exe -connect -netplay.host 127.0.0.1 games\\demo.cue\r\n".encode()
     for copy in ("mednafen_p1", "mednafen_p2")
