@@ -24,6 +24,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace orvane {
 
@@ -62,7 +63,8 @@ void ChangeDownloads(MainWindow& window, Settings& settings, LobbyFiles& files,
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
         watcher.reset();
-        watcher.emplace(settings.DownloadsFolder, files, settings);
+        watcher.emplace(settings.DownloadsFolder, files);
+        watcher->ListInBackground(settings);
         window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
@@ -149,9 +151,14 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, Lob
                   std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes) {
     LobbyFilesTimer lobbyFiles;
     for (;;) {
-        // The downloads folder's changes wake the loop as they happen, beside the window.
-        const HANDLE folderChanged = watcher->ChangeEvent();
-        const Event event = folderChanged ? WaitEvent(std::span(&folderChanged, 1)) : WaitEvent();
+        // The downloads folder's changes, and the end of its listing in the background, wake
+        // the loop as they happen, beside the window.
+        std::vector<HANDLE> handles;
+        for (const HANDLE handle : {watcher->ChangeEvent(), watcher->ListingDone()}) {
+            if (handle)
+                handles.push_back(handle);
+        }
+        const Event event = WaitEvent(handles);
         switch (event.kind) {
             case EventKind::Close:
                 return;
@@ -164,7 +171,11 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, Lob
                 }
                 break;
             case EventKind::Signalled:
-                watcher->TakeChanges(settings, outcomes);
+                if (handles[event.HandleIndex()] == watcher->ListingDone()) {
+                    watcher->TakeListing(settings, outcomes);
+                } else {
+                    watcher->TakeChanges(settings, outcomes);
+                }
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
@@ -218,10 +229,11 @@ int Main() {
         Tell(NoDownloadsFolderMessage());
         return 0;
     }
-    // Batch files already lying in the downloads folder are never launched.
+    // The downloads folder's reports are read from before the window and the lobby page: a
+    // download made from the freshly opened page is new. Batch files already lying there are
+    // never launched; the listing that tells them comes after the window.
     LobbyFiles files(OriginTerms{LobbyFileOrigins(), RunningWindowsGeneration()});
-    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder, files,
-                                            settings);
+    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder, files);
     // Beside config.ini, which is in the current folder.
     Journal journal(kJournalFileName);
 
@@ -237,6 +249,7 @@ int Main() {
     ShellState shell;
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
+    watcher->ListInBackground(settings);
 
     const OutcomeHandler outcomes = JournalAndTell(journal);
     RunEventLoop(shell, window, settings, files, watcher, outcomes);

@@ -37,30 +37,39 @@ class DownloadsWatcher::Pass final : public FolderObserver {
 
     void NoFolderAtPath() override { watcher_.memory_.PathHoldsNoFolder(); }
 
+    // Names reported from now on count for this folder, before its listing has ended.
+    void ReportsBeforeListing(const FolderIdentity& folder) override {
+        watcher_.memory_.BeginListing(folder);
+    }
+
     void ListingBegins(const FolderIdentity& folder) override {
-        listing_ = folder;
-        listed_.clear();
+        watcher_.listing_ = folder;
+        watcher_.listed_.clear();
     }
 
     // Kept until the listing's end: only then is it known whose they are.
     void Listed(const FolderEntry& entry) override {
         if (const std::optional<EmulatorCopy> copy = LobbyFileCopy(entry.name, entry.kind)) {
-            listed_.push_back({std::wstring(entry.name), *copy,
-                               FileIdentity{false, 0, 0, entry.size, entry.lastWritten}, false});
+            watcher_.listed_.push_back({std::wstring(entry.name), *copy,
+                                        FileIdentity{false, 0, 0, entry.size, entry.lastWritten},
+                                        false});
         }
     }
 
     void ListingEnds(ListingEnd end, bool sameFolder) override {
+        const std::optional<FolderIdentity> listing =
+            std::exchange(watcher_.listing_, std::nullopt);
+        std::vector<ListedFile> listed = std::exchange(watcher_.listed_, {});
         // Another folder's files taken for this one's would start files that lay there before,
         // or hide new ones: forgotten, and the next tick lists again.
-        if (!sameFolder || !listing_)
+        if (!sameFolder || !listing)
             return;
         FolderMemory& memory = watcher_.memory_;
-        memory.BeginListing(*listing_);
-        for (ListedFile& file : listed_)
+        memory.BeginListing(*listing);
+        for (ListedFile& file : listed)
             file.fresh = memory.Listed(file.name, file.identity);
         memory.EndListing(end);
-        for (const ListedFile& file : listed_) {
+        for (const ListedFile& file : listed) {
             if (file.fresh)
                 SetOut(file.name, file.copy);
         }
@@ -107,28 +116,37 @@ class DownloadsWatcher::Pass final : public FolderObserver {
                                [&](const FileEnd& end) { watcher.Ended(end, outcomes); });
     }
 
-    // A lobby file a listing found.
-    struct ListedFile {
-        std::wstring name;
-        EmulatorCopy copy;
-        FileIdentity identity;
-        bool fresh = false;  // not known before
-    };
-
     DownloadsWatcher& watcher_;
     const Settings& settings_;
     const OutcomeHandler& outcomes_;
-    std::optional<FolderIdentity> listing_;
-    std::vector<ListedFile> listed_;
 };
 
-DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyFiles& files, const Settings& settings,
-                                   FolderWatchSeams seams)
+DownloadsWatcher::DownloadsWatcher(std::wstring folder, LobbyFiles& files, FolderWatchSeams seams)
     : folder_(folder),
       files_(files),
-      watch_(std::move(folder), kBatchPattern, kScanIntervalMs, std::move(seams)) {
-    // The memory takes the first folder found as it is: nothing in it sets out.
-    Tick(settings, nullptr);
+      watch_(
+          std::move(folder), kBatchPattern, kScanIntervalMs,
+          [](const FolderEntry& entry) {
+              return LobbyFileCopy(entry.name, entry.kind).has_value();
+          },
+          std::move(seams)) {
+    // Nothing sets out yet: reporting the folder begins only.
+    const Settings settings;
+    const OutcomeHandler none;
+    Pass pass(*this, settings, none);
+    watch_.ReadReports(pass);
+}
+
+void DownloadsWatcher::ListInBackground(const Settings& settings) {
+    // The memory takes the first folder found as it is: only names reported are new.
+    const OutcomeHandler none;
+    Pass pass(*this, settings, none);
+    watch_.ListInBackground(pass);
+}
+
+void DownloadsWatcher::TakeListing(const Settings& settings, const OutcomeHandler& outcomes) {
+    Pass pass(*this, settings, outcomes);
+    watch_.TakeListing(pass);
 }
 
 void DownloadsWatcher::Tick(const Settings& settings, const OutcomeHandler& outcomes) {

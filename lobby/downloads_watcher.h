@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lobby/batch_dispatch.h"
 #include "lobby/dispatch_outcome.h"
@@ -37,9 +38,15 @@ using OutcomeHandler = std::function<void(const DispatchOutcome& outcome)>;
 class DownloadsWatcher {
   public:
     // Watches the folder from what it holds now: the lobby files lying there are never taken.
-    // Lists the folder before it returns.
-    DownloadsWatcher(std::wstring folder, LobbyFiles& files, const Settings& settings,
-                     FolderWatchSeams seams = {});
+    // Reads the folder's reports from now on: a lobby file reported is new from this moment,
+    // even before the folder is listed.
+    DownloadsWatcher(std::wstring folder, LobbyFiles& files, FolderWatchSeams seams = {});
+
+    // Lists the folder on a thread of its own, to know what lay there at the start; call
+    // TakeListing once ListingDone is signalled.
+    void ListInBackground(const Settings& settings);
+    [[nodiscard]] HANDLE ListingDone() const { return watch_.ListingDone(); }
+    void TakeListing(const Settings& settings, const OutcomeHandler& outcomes);
     DownloadsWatcher(const DownloadsWatcher&) = delete;
     DownloadsWatcher& operator=(const DownloadsWatcher&) = delete;
 
@@ -69,9 +76,20 @@ class DownloadsWatcher {
     // A lobby file's way ended: what stays is remembered with its file, what went is not.
     void Ended(const FileEnd& end, const OutcomeHandler& outcomes);
 
+    // A lobby file a listing found.
+    struct ListedFile {
+        std::wstring name;
+        EmulatorCopy copy;
+        FileIdentity identity;
+        bool fresh = false;  // not known before
+    };
+
     std::wstring folder_;
     FolderMemory memory_;
     LobbyFiles& files_;
+    // The listing under way: its folder, and the lobby files it found so far.
+    std::optional<FolderIdentity> listing_;
+    std::vector<ListedFile> listed_;
     FolderWatch watch_;
 };
 

@@ -12,17 +12,77 @@ constexpr int kMostPendingBatches = 64;
 }  // namespace
 
 FolderWatch::FolderWatch(std::wstring folder, std::wstring pattern, Milliseconds tickMs,
-                         FolderWatchSeams seams)
+                         EntryFilter keep, FolderWatchSeams seams)
     : folder_(std::move(folder)),
       pattern_(std::move(pattern)),
       tickMs_(tickMs),
+      keep_(std::move(keep)),
       lister_(std::move(seams.lister)),
       clock_(std::move(seams.clock)),
       stamps_(std::move(seams.stamps)),
       onNetwork_(IsOnNetworkDrive(folder_, seams.driveType)),
-      source_(std::move(seams.changes)) {}
+      source_(std::move(seams.changes)),
+      runListing_(std::move(seams.runListing)) {}
+
+void FolderWatch::ReadReports(FolderObserver& observer) {
+    const std::optional<FolderStamp> stamp = stamps_(folder_);
+    if (!stamp || onNetwork_)
+        return;
+    if (ReadChangesOf(*stamp))
+        observer.ReportsBeforeListing(stamp->identity);
+}
+
+void FolderWatch::ListInBackground(FolderObserver& observer) {
+    const std::optional<FolderStamp> stamp = stamps_(folder_);
+    if (!stamp) {
+        Lose(observer);
+        return;
+    }
+    if (onNetwork_) {
+        StopReading();
+    } else if (!Reads(*stamp)) {
+        // Another folder than the one whose reports began: reported names were not its own.
+        (void)ReadChangesOf(*stamp);
+        reportedBeforeListing_ = false;
+    }
+    observer.ListingBegins(stamp->identity);
+    state_ = ListingInBackground{
+        *stamp, reportedBeforeListing_, false,
+        std::make_unique<BackgroundListing>(folder_, pattern_, lister_, keep_, runListing_)};
+}
+
+HANDLE FolderWatch::ListingDone() const {
+    const auto* background = std::get_if<ListingInBackground>(&state_);
+    return background ? background->listing->Done() : nullptr;
+}
+
+void FolderWatch::TakeListing(FolderObserver& observer) {
+    if (!InBackground() || !InBackground()->listing->Finished())
+        return;
+    // A name reported while the listing ran is new even where the listing found it: every
+    // report read so far is taken before the listing's names.
+    TakePending(observer);
+    const ListingInBackground& background = *InBackground();
+    for (const KeptEntry& entry : background.listing->Entries())
+        observer.Listed(entry.View());
+    const std::optional<FolderStamp> after = stamps_(folder_);
+    const bool sameFolder = after && after->SameFolderAs(background.stamp);
+    const ListingEnd end = background.listing->End();
+    observer.ListingEnds(end, sameFolder);
+    if (end == ListingEnd::Complete && sameFolder && Reads(background.stamp) && !background.lost) {
+        // The next tick compares with the folder as the reports began.
+        state_ = NamesTrusted{*reading_, background.reported};
+    } else {
+        state_ = MustList{};
+    }
+}
 
 void FolderWatch::Tick(FolderObserver& observer) {
+    if (InBackground()) {
+        // The listing's end moves the watch on; meanwhile only the reports count.
+        TakePending(observer);
+        return;
+    }
     if (Trusted())
         TakePending(observer);
     const std::optional<FolderStamp> stamp = stamps_(folder_);
@@ -90,7 +150,14 @@ void FolderWatch::ListAtOnce(FolderObserver& observer) {
 }
 
 void FolderWatch::Apply(const FolderChanges& changes, FolderObserver& observer) {
+    ListingInBackground* background = InBackground();
     if (changes.listWholeFolder) {
+        // Lost while the folder is listed in the background: that listing becomes a plain
+        // snapshot, and the tick after it lists again.
+        if (background) {
+            background->lost = true;
+            return;
+        }
         state_ = MustList{};
         ListAtOnce(observer);
         return;
@@ -99,10 +166,17 @@ void FolderWatch::Apply(const FolderChanges& changes, FolderObserver& observer) 
         return;
     if (NamesTrusted* trusted = Trusted())
         trusted->reportedSinceTick = true;
+    if (background)
+        background->reported = true;
+    reportedBeforeListing_ = true;
     // The names are those of the folder the source reads: good only while the path names it.
     const std::optional<FolderStamp> stamp = stamps_(folder_);
     if (!stamp || !Reads(*stamp)) {
-        state_ = MustList{};
+        if (background) {
+            background->lost = true;
+        } else {
+            state_ = MustList{};
+        }
         return;
     }
     observer.NamesChanged(stamp->identity, changes.names);

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/background_listing.h"
 #include "runtime/clock.h"
 #include "runtime/folder_change_reader.h"
 #include "runtime/folder_listing.h"
@@ -27,6 +28,9 @@ class FolderObserver {
     virtual ~FolderObserver() = default;
     // The path names no folder now.
     virtual void NoFolderAtPath() = 0;
+    // The folder's names are reported from now on, before its listing (on a thread of its
+    // own) has ended: a name reported is new, whatever the listing finds.
+    virtual void ReportsBeforeListing(const FolderIdentity& folder) = 0;
     // A listing of the folder: each entry it returns, then how it ended. A listing goes by the
     // path: when the path named another folder by its end (one renamed away, another put in
     // its place), what it found may be that other folder's, and sameFolder is false.
@@ -45,21 +49,36 @@ struct FolderWatchSeams {
     StampReader stamps = ReadFolderStamp;
     DriveTypeQuery driveType = ::GetDriveTypeW;
     std::unique_ptr<ChangeSource> changes = std::make_unique<FolderChangeReader>();
+    ListingRunner runListing = RunOnThread;
 };
 
 class FolderWatch {
   public:
-    // A watch of the entries of the folder that match the pattern. tickMs is how often Tick
-    // runs: a listing that cannot wait for the tick runs at once, but at most once in that
-    // time. Nothing is read until the first Tick, which lists.
+    // A watch of the entries of the folder that match the pattern (of which a listing in the
+    // background keeps those `keep` accepts). tickMs is how often Tick runs: a listing that
+    // cannot wait for the tick runs at once, but at most once in that time. Nothing is read
+    // until Begin, or the first Tick, which lists.
     FolderWatch(std::wstring folder, std::wstring pattern, Milliseconds tickMs,
-                FolderWatchSeams seams = {});
+                EntryFilter keep = nullptr, FolderWatchSeams seams = {});
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     // Signalled when the folder reported changes, to be taken with TakeChanges; nullptr while
     // nothing is read (no folder, a network folder).
     [[nodiscard]] HANDLE ChangeEvent() const { return source_->Event(); }
+
+    // Reads the folder's reports from now on (where they can be read): the names reported
+    // come at once, from before any listing.
+    void ReadReports(FolderObserver& observer);
+    // Lists the folder on a thread of its own: what it found comes once ListingDone is
+    // signalled, with TakeListing, while reported names keep coming at once.
+    void ListInBackground(FolderObserver& observer);
+
+    // Signalled when a listing in the background has ended; nullptr while none runs.
+    [[nodiscard]] HANDLE ListingDone() const;
+    // Hands on what the listing in the background found, once it ended: the names reported
+    // until then first.
+    void TakeListing(FolderObserver& observer);
 
     // The timer's tick. Cheap while the names are trusted: it looks at which folder the path
     // names and when its names last changed; it lists when they cannot be trusted.
@@ -78,6 +97,13 @@ class FolderWatch {
     struct NamesTrusted {
         FolderStamp lastTick;            // the folder as the last tick or listing found it
         bool reportedSinceTick = false;  // names were reported since then
+    };
+    // Listed on a thread of its own, while the reports are taken as they come.
+    struct ListingInBackground {
+        FolderStamp stamp;      // the folder as the listing began
+        bool reported = false;  // names were reported meanwhile
+        bool lost = false;      // reports were lost meanwhile: the listing is a snapshot
+        std::unique_ptr<BackgroundListing> listing;
     };
 
     // One place for each transition.
@@ -99,21 +125,27 @@ class FolderWatch {
         return reading_ && source_->Running() && stamp.SameFolderAs(*reading_);
     }
     [[nodiscard]] NamesTrusted* Trusted() { return std::get_if<NamesTrusted>(&state_); }
+    [[nodiscard]] ListingInBackground* InBackground() {
+        return std::get_if<ListingInBackground>(&state_);
+    }
 
     std::wstring folder_;
     std::wstring pattern_;
     Milliseconds tickMs_;
+    EntryFilter keep_;
     FolderLister lister_;
     Clock clock_;
     StampReader stamps_;
     bool onNetwork_;
     std::unique_ptr<ChangeSource> source_;
+    ListingRunner runListing_;
 
-    std::variant<MustList, NamesTrusted> state_;
+    std::variant<MustList, NamesTrusted, ListingInBackground> state_;
     // The folder the source reads, as it was just after the source started; nothing while
     // it reads none.
     std::optional<FolderStamp> reading_;
     std::optional<Milliseconds> lastListingAtOnce_;
+    bool reportedBeforeListing_ = false;  // names came between ReadReports and the listing
 };
 
 }  // namespace orvane

@@ -530,7 +530,7 @@ TEST_F(WatcherE2eTest, AFileFromAnotherSiteIsRefusedAndTheJournalSaysWhatRan) {
     const std::string p2 = ToUtf8(program_) + "mednafen_p2\\";
     const std::vector<std::vector<std::string>> expected = {
         {"host_lobby.bat", lobbyHost, "запущен в " + p1},
-        {"join_no_note.bat", "unknown", "запущен в " + p2},
+        {"join_no_note.bat", "unknown", "запущен в " + p2 + "; без отметки браузера"},
         {"host_foreign.bat", "files.attacker.test",
          "отказано: файл не из лобби (источник: files.attacker.test)"},
     };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/folder_change_reader.h"
@@ -56,8 +57,10 @@ class DownloadsWatcherTest : public ::testing::Test {
         settings_.P2Folder = p1_;
     }
 
-    // Watches the folder from what it holds now, as the program does at its start.
-    void Watch() {
+    // Watches the folder from what it holds now, as the program does at its start: its
+    // reports from now on, and a first listing, at once or (inBackground) on a thread the
+    // test runs with RunListing.
+    void Watch(bool inBackground = false) {
         steering_ = std::make_shared<ChangeSteering>();
         FolderWatchSeams seams;
         seams.clock = [this] { return now_; };
@@ -86,7 +89,26 @@ class DownloadsWatcherTest : public ::testing::Test {
             seams.driveType = [this](const wchar_t*) { return *driveType_; };
         seams.changes = std::make_unique<SteeredChanges>(steering_);
         watcher_.reset();
-        watcher_.emplace(settings_.DownloadsFolder, files_, settings_, std::move(seams));
+        seams.runListing = [this](std::function<void()> work) {
+            listingWork_ = std::move(work);
+            return std::thread();
+        };
+        watcher_.emplace(settings_.DownloadsFolder, files_, std::move(seams));
+        if (inBackground) {
+            watcher_->ListInBackground(settings_);
+        } else {
+            watcher_->Tick(settings_, nullptr);
+        }
+    }
+    // The listing in the background runs now; what it found is taken with the reports before
+    // it, as the program takes it once the listing's event is signalled.
+    Names RunListing() {
+        std::exchange(listingWork_, nullptr)();
+        EXPECT_EQ(::WaitForSingleObject(watcher_->ListingDone(), 0), WAIT_OBJECT_0);
+        Names heard;
+        watcher_->TakeListing(settings_, Hearing(heard));
+        Settle(heard);
+        return heard;
     }
 
     OutcomeHandler Hearing(Names& heard) {
@@ -173,6 +195,7 @@ class DownloadsWatcherTest : public ::testing::Test {
                                return true;
                            }}};
     std::optional<DownloadsWatcher> watcher_;
+    std::function<void()> listingWork_;  // a listing in the background, until the test runs it
     int syncs_ = 0;
 };
 
@@ -663,6 +686,57 @@ TEST_F(DownloadsWatcherTest, ANewWatchTakesWhatLiesThereAsItIsAndLetsFilesOnThei
     EXPECT_EQ(started_, Names{p1_ + L"host.bat"});
     EXPECT_FALSE(watcher_->NextDue());
     EXPECT_EQ(Tick(), Names{});
+}
+
+// At start the folder's reports come before its listing, which runs beside the window: a file
+// reported meanwhile is new and goes once, whatever the listing finds; a file only the listing
+// finds lay there at the start.
+TEST_F(DownloadsWatcherTest, AtStartAReportedFileIsNewAndOneOnlyListedWasThere) {
+    Download(L"host_old.bat");
+    Watch(true);
+    Download(L"join_new.bat", kBroken);
+    Download(L"host_go.bat");
+    EXPECT_EQ(Tick(), (Names{L"join_new.bat", L"host_go.bat"}));
+    EXPECT_EQ(started_, Names{p1_ + L"host_go.bat"});
+    EXPECT_EQ(RunListing(), Names{});
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(started_, Names{p1_ + L"host_go.bat"});
+    EXPECT_TRUE(FileExists(PathOf(L"host_old.bat")));
+    EXPECT_EQ(listings_, 1);
+}
+
+// A first listing that stops part-way takes nothing for new: the names reported stay new, and
+// the rest is a snapshot until a listing completes.
+TEST_F(DownloadsWatcherTest, AFirstListingThatFailsKeepsReportedNamesNewAndTheRestOld) {
+    Download(L"host_old.bat");
+    Watch(true);
+    Download(L"join_new.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"join_new.bat"});
+    reach_ = 0;
+    EXPECT_EQ(RunListing(), Names{});
+    reach_.reset();
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_TRUE(started_.empty());
+    Download(L"join_later.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"join_later.bat"});
+}
+
+// Reports lost while the first listing runs leave nothing to tell new names from old: the
+// listing is a plain snapshot, and the next tick lists again.
+TEST_F(DownloadsWatcherTest, ReportsLostDuringTheFirstListingMakeItAPlainSnapshot) {
+    Watch(true);
+    EXPECT_EQ(LoseReports(), Names{});
+    EXPECT_EQ(listings_, 0);
+    steering_->deaf = true;  // what came after the loss is not reported either
+    Download(L"host_meanwhile.bat");
+    EXPECT_EQ(RunListing(), Names{});
+    EXPECT_EQ(listings_, 1);
+    steering_->deaf = false;
+    EXPECT_EQ(Tick(), Names{});
+    EXPECT_EQ(listings_, 2);
+    EXPECT_TRUE(started_.empty());
+    Download(L"join_later.bat", kBroken);
+    EXPECT_EQ(Tick(), Names{L"join_later.bat"});
 }
 
 }  // namespace
