@@ -643,5 +643,32 @@ TEST_F(WatcherE2eTest, ThreeLobbyFilesAmongFiveThousandOthersStartOnceEach) {
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
+// The first listing of a large folder runs beside the window: a match downloaded while it runs
+// starts once, and the lobby files that lay there at the start never do.
+TEST_F(WatcherE2eTest, ALargeFolderAtStartStartsOnlyWhatCameAfterTheStart) {
+    constexpr int kOthers = 3000;
+    for (int i = 0; i < kOthers; ++i) {
+        WriteBytes(PathOf(L"lobby_" + std::to_wstring(100000 + i) + L".bat"),
+                   "@echo off\r\necho no role here\r\n");
+    }
+    for (int i = 0; i < 3; ++i) {
+        Download(L"host_old_" + std::to_wstring(i) + L".bat",
+                 LobbyFile("mednafen_p1.exe", "old-file"));
+    }
+    const std::wstring staging = root_ / L"staging\\";
+    MakeFolder(staging);
+    WriteBytes(staging + L"host_new.bat", LobbyFile("mednafen_p1.exe", "new-file"));
+    StartLauncher();
+    ASSERT_TRUE(::MoveFileW((staging + L"host_new.bat").c_str(), PathOf(L"host_new.bat").c_str()));
+
+    ASSERT_TRUE(WaitForP1Start("new-file"));
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "new-file"), 1);
+    EXPECT_EQ(StartsWith(P1Record(), "old-file"), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(FileExists(PathOf(L"host_old_" + std::to_wstring(i) + L".bat")));
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
 }  // namespace
 }  // namespace orvane::test
