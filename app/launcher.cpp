@@ -3,13 +3,17 @@
 #include "app/journal_line.h"
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/messenger.h"
 #include "app/player_messages.h"
+#include "app/running_copies.h"
 #include "app/shell_state.h"
 #include "app/single_instance.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
+#include "app/wait_handles.h"
 #include "lobby/batch_dispatch.h"
 #include "lobby/downloads_watcher.h"
+#include "runtime/clock.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
 #include "runtime/journal.h"
@@ -22,7 +26,6 @@
 #include "settings/settings.h"
 
 #include <optional>
-#include <span>
 
 namespace orvane {
 
@@ -46,6 +49,14 @@ void Toggle(ShellState& shell, MainWindow& window) {
     }
 }
 
+// A watch of the downloads folder whose lobby files start through `start`.
+void Watch(std::optional<DownloadsWatcher>& watcher, const std::wstring& folder,
+           const CopyStarter& start) {
+    WatcherSeams seams;
+    seams.start = start;
+    watcher.emplace(folder, LobbyFileOrigins(), std::move(seams));
+}
+
 void TellFolderChange(FolderChange change, FolderButton button, std::wstring_view folder) {
     if (const std::optional<PlayerMessage> message = MessageFor(change, button, folder))
         Tell(*message);
@@ -56,10 +67,10 @@ void TellFolderChange(FolderChange change, FolderButton button, std::wstring_vie
 // the player is told, whether or not config.ini could be written, so that a file arriving
 // while the box is open starts once it is closed.
 void ChangeDownloads(MainWindow& window, Settings& settings,
-                     std::optional<DownloadsWatcher>& watcher) {
+                     std::optional<DownloadsWatcher>& watcher, const CopyStarter& start) {
     const FolderChange change = ChangeDownloadsFolder(settings, ChooseFolder);
     if (change != FolderChange::Kept) {
-        watcher.emplace(settings.DownloadsFolder, LobbyFileOrigins());
+        Watch(watcher, settings.DownloadsFolder, start);
         window.UpdateInfoLabel(settings);
     }
     TellFolderChange(change, FolderButton::Downloads, settings.DownloadsFolder);
@@ -71,21 +82,22 @@ void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
                      FolderOf(settings, copy));
 }
 
-// What became of a lobby file goes into the journal, and the player is told why it did not
-// start (a launch says nothing). The line is written once the outcome is known, before the
-// box that waits for the player.
-OutcomeHandler JournalAndTell(Journal& journal) {
-    return [&journal](const DispatchOutcome& outcome) {
+// What became of a lobby file goes into the journal at once, and the player is told why it
+// did not start (a launch says nothing) by the messenger, which never holds the way up.
+OutcomeHandler JournalAndTell(Journal& journal, Messenger& messenger) {
+    return [&journal, &messenger](const DispatchOutcome& outcome) {
         const std::optional<PlayerMessage> message = MessageFor(outcome);
         journal.Add(JournalLine(CurrentLocalTime(), outcome, message));
+        // The file's way ends moments after its arrival: that is when it came, near enough
+        // to tell whether it came with a match.
         if (message)
-            Tell(*message);
+            messenger.Tell(*message, AboutFile{outcome.fileName, SystemTime()});
     };
 }
 
 // Controls 0, 7 and 8 have no action: a box's state counts only once Save is pressed.
 void OnControl(ControlId control, MainWindow& window, Settings& settings,
-               std::optional<DownloadsWatcher>& watcher) {
+               std::optional<DownloadsWatcher>& watcher, const CopyStarter& start) {
     switch (control) {
         case ControlId::OpenLobbyButton:
             OpenLobby();
@@ -97,7 +109,7 @@ void OnControl(ControlId control, MainWindow& window, Settings& settings,
             window.ShowInfoView(settings);
             break;
         case ControlId::DownloadsFolderButton:
-            ChangeDownloads(window, settings, watcher);
+            ChangeDownloads(window, settings, watcher, start);
             break;
         case ControlId::P1FolderButton:
             ChangeEmulator(settings, EmulatorCopy::P1);
@@ -142,13 +154,25 @@ class LobbyFilesTimer {
     Milliseconds due_ = 0;
 };
 
+// The matches the launcher started, and the messenger that waits for them to end.
+struct Matches {
+    RunningCopies& running;
+    const CopyStarter& start;  // starts a copy and follows it
+    Messenger& messenger;
+};
+
 void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
-                  std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes) {
+                  std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes,
+                  const Matches& matches) {
     LobbyFilesTimer lobbyFiles;
     for (;;) {
-        // The downloads folder's changes wake the loop as they happen, beside the window.
-        const HANDLE folderChanged = watcher->ChangeEvent();
-        const Event event = folderChanged ? WaitEvent(std::span(&folderChanged, 1)) : WaitEvent();
+        // The downloads folder's changes, the end of a box and the end of a match wake the
+        // loop as they happen, beside the window.
+        WaitHandles handles;
+        handles.Add(watcher->ChangeEvent(), WaitFor::FolderChanges);
+        matches.messenger.AddWaitHandles(handles);
+        matches.running.AddWaitHandles(handles);
+        const Event event = WaitEvent(handles.Handles());
         switch (event.kind) {
             case EventKind::Close:
                 return;
@@ -161,11 +185,20 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 }
                 break;
             case EventKind::Signalled:
-                watcher->TakeChanges(settings, outcomes);
+                switch (handles.What(event.HandleIndex())) {
+                    case WaitFor::FolderChanges:
+                        watcher->TakeChanges(settings, outcomes);
+                        break;
+                    case WaitFor::BoxClosed:
+                        matches.messenger.BoxClosed();
+                        break;
+                    case WaitFor::CopyEnded:
+                        break;  // followed below, with those started meanwhile
+                }
                 break;
             case EventKind::Control:
                 // Any notification from a button counts as a press.
-                OnControl(event.Control(), window, settings, watcher);
+                OnControl(event.Control(), window, settings, watcher, matches.start);
                 break;
             case EventKind::Tray:
                 // A double click toggles once, on its first press.
@@ -179,6 +212,8 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 break;  // a window message that caused no event
         }
         lobbyFiles.Follow(*watcher, window);
+        (void)matches.running.ForgetEnded();
+        matches.messenger.MatchesChanged();
     }
 }
 
@@ -215,9 +250,12 @@ int Main() {
         Tell(NoDownloadsFolderMessage());
         return 0;
     }
+    // The copies started are followed until their match ends.
+    RunningCopies running(SystemTime);
+    const CopyStarter start = running.Through(StartCopyHidden);
     // Batch files already lying in the downloads folder are never launched.
-    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder,
-                                            LobbyFileOrigins());
+    std::optional<DownloadsWatcher> watcher;
+    Watch(watcher, settings.DownloadsFolder, start);
     // Beside config.ini, which is in the current folder.
     Journal journal(kJournalFileName);
 
@@ -228,13 +266,19 @@ int Main() {
         return 0;
     }
     window.StartTimer(TimerId::Scan, kScanIntervalMs);
-    const TrayIcon trayIcon(window);
+    TrayIcon trayIcon(window);
     // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
+    // Gone before the tray icon it tells of what waits; closes its box when the loop ends.
+    Messenger messenger([&running] { return running.StartTimes(); },
+                        [&trayIcon](const WaitingNotice& notice) {
+                            trayIcon.ShowWaiting(notice.count, notice.latestFile);
+                        });
 
-    RunEventLoop(shell, window, settings, watcher, JournalAndTell(journal));
+    RunEventLoop(shell, window, settings, watcher, JournalAndTell(journal, messenger),
+                 {running, start, messenger});
     return 0;
 }
 

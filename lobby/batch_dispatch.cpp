@@ -59,7 +59,7 @@ std::wstring CopyNameOf(std::wstring_view fileName) {
     return name;
 }
 
-bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder) {
+StartedBatch StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder) {
     // The copy's path is the emulator folder and its name.
     return StartBatchFile(emulatorFolder,
                           copyPath.substr(std::min(emulatorFolder.size(), copyPath.size())));
@@ -185,7 +185,7 @@ FileLaunch LaunchLobbyFile(const Settings& settings, const FileLook& checked,
     source.handle.reset();
     // The download goes only once its copy runs; otherwise it stays for another try, and the
     // copy that did not start goes (unless the two are one and the same file).
-    if (!start(target, emulatorFolder)) {
+    if (!start(target, emulatorFolder).started) {
         if (!inPlace)
             (void)RemoveFile(target);
         return refused(DispatchResult::StartRefused);

@@ -275,7 +275,7 @@ TEST_F(BatchDispatch, ALaunchCopiesOnlyTheFileThatWasCheckedWithTheSettingsAsThe
         c.meanwhile(*this, path, holder);
         const FileLaunch launch = LaunchLobbyFile(settings_, look, {}, [](auto, auto) {
             ADD_FAILURE() << "started";
-            return true;
+            return StartedBatch{true};
         });
         EXPECT_EQ(launch.result, c.result);
         EXPECT_FALSE(FileExists(p1_ + name));
@@ -494,7 +494,7 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
             // Refused before the copy, which comes before any start.
             const DispatchOutcome outcome = Dispatch(name, [](auto, auto) {
                 ADD_FAILURE() << "copied and started";
-                return false;
+                return StartedBatch{};
             });
             EXPECT_EQ(outcome, (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName,
                                                 name, L""}));
@@ -556,7 +556,7 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
         int starts = 0;
         const FileLaunch launch = LaunchLobbyFile(settings_, look, origins, [&](auto, auto) {
             ++starts;
-            return true;
+            return StartedBatch{true};
         });
         EXPECT_EQ(launch.result, c.result);
         if (c.result == LaunchResult::Held)
@@ -583,7 +583,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [&](std::wstring_view copy, std::wstring_view) {
                            started = copy;
-                           return true;
+                           return StartedBatch{true};
                        })
                   .result,
               DispatchResult::Launched);
@@ -596,7 +596,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [](auto, auto) {
                            ADD_FAILURE() << "started";
-                           return true;
+                           return StartedBatch{true};
                        })
                   .result,
               DispatchResult::PercentNameInPlace);
