@@ -9,7 +9,8 @@ namespace {
 
 // Whether the file came with one of the matches that started then: a message about it is
 // part of that match, not a stray one.
-bool CameWithAMatch(const std::optional<AboutFile>& about, const std::vector<Milliseconds>& starts) {
+bool CameWithAMatch(const std::optional<AboutFile>& about,
+                    const std::vector<Milliseconds>& starts) {
     return about && std::any_of(starts.begin(), starts.end(), [&](Milliseconds start) {
                const Milliseconds arrived = about->arrivedAt;
                return (arrived > start ? arrived - start : start - arrived) <= kSameMatchMs;

@@ -31,7 +31,8 @@ void RunningCopies::AddWaitHandles(WaitHandles& handles) const {
 bool RunningCopies::ForgetEnded() {
     for (Copy& copy : copies_) {
         if (!copy.interpreterEnded)
-            copy.interpreterEnded = ::WaitForSingleObject(copy.batch.process.get(), 0) != WAIT_TIMEOUT;
+            copy.interpreterEnded =
+                ::WaitForSingleObject(copy.batch.process.get(), 0) != WAIT_TIMEOUT;
     }
     // A match the batch file left running when its interpreter ended runs in its job; it is
     // looked at again whenever the loop wakes (at least every scan tick).

@@ -26,7 +26,8 @@ constexpr std::size_t Room(const wchar_t (&)[N]) {
 std::wstring WithName(std::wstring_view lead, std::wstring_view name, std::wstring_view tail,
                       std::size_t room) {
     std::wstring text(lead);
-    const std::size_t left = room > lead.size() + tail.size() ? room - lead.size() - tail.size() : 0;
+    const std::size_t left =
+        room > lead.size() + tail.size() ? room - lead.size() - tail.size() : 0;
     if (name.size() <= left) {
         text += name;
     } else if (left > 0) {
@@ -52,7 +53,8 @@ std::wstring TooltipText(std::size_t waiting, std::wstring_view latestFile) {
     if (waiting == 1) {
         lead += L"\nЖдёт конца матча сообщение";
     } else {
-        lead += L"\nЖдут конца матча сообщений: " + FormatInteger(static_cast<std::int64_t>(waiting));
+        lead +=
+            L"\nЖдут конца матча сообщений: " + FormatInteger(static_cast<std::int64_t>(waiting));
         if (!latestFile.empty())
             lead += L", последнее";
     }
@@ -66,7 +68,8 @@ TrayNotification WaitingNotification(std::wstring_view file) {
     constexpr std::wstring_view kLater = L"Лаунчер покажет его, когда матч закончится.";
     TrayNotification notification{L"Сообщение ждёт конца матча", std::wstring(kLater)};
     if (!file.empty())
-        notification.text = WithName(L"Сообщение о файле ", file, L". " + std::wstring(kLater), kRoom);
+        notification.text =
+            WithName(L"Сообщение о файле ", file, L". " + std::wstring(kLater), kRoom);
     return notification;
 }
 

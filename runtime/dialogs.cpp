@@ -200,8 +200,8 @@ LRESULT CALLBACK WatchBox(int code, WPARAM wParam, LPARAM lParam) {
     BoxOnItsThread::Shared* shared = tShownBox;
     const auto window = reinterpret_cast<HWND>(wParam);
     if (shared && code == HCBT_CREATEWND && !shared->dialogProcedure && IsDialog(window)) {
-        shared->dialogProcedure = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-            window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProcedure)));
+        shared->dialogProcedure = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProcedure)));
         const Locked locked(shared->lock);
         shared->box = window;
         if (shared->topmost != shared->request.topmost)

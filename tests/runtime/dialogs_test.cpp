@@ -224,6 +224,28 @@ TEST(BoxOnItsThread, LeavesAndRetakesItsTopmostPlace) {
         5000));
 }
 
+// A box shown by another thread of the program is no owner, even in front: owning across
+// threads ties the two threads' input together, and an owned box goes when its owner does.
+TEST(ShowMessage, IsNotOwnedByABoxOfAnotherThread) {
+    ShownBox other({L"Другой поток", L"открыт", kMessageInformation});
+    ASSERT_TRUE(other.seen);
+    ASSERT_TRUE(BringToForeground(other.seen->window));
+    HWND shown = nullptr;
+    HWND owner = nullptr;
+    {
+        Driver driver([&] {
+            shown = test::WaitForTopWindow(::GetCurrentProcessId(), L"#32770", L"Настройки");
+            owner = ::GetWindow(shown, GW_OWNER);
+            if (shown)
+                test::PressOk(shown);
+        });
+        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(other.Ended(0));
+}
+
 // Shows the folder dialog here and answers it from the driver thread.
 struct FolderAnswer {
     std::optional<FolderDialogInfo> seen;
