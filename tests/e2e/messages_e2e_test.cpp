@@ -170,6 +170,8 @@ TEST_F(MessagesE2eTest, ABoxLeftOpenHoldsUpNoLobbyFile) {
     EXPECT_TRUE(StartsAtOnce(L"host_match.bat", p1_));
     EXPECT_TRUE(StartsAtOnce(L"join_match.bat", p2_));
     EXPECT_TRUE(::IsWindowVisible(box->window));
+    // The window is neither disabled nor held by the box.
+    EXPECT_TRUE(::IsWindowEnabled(window_));
     EXPECT_TRUE(Answers());
     EXPECT_FALSE(FileExists(shell_.Downloads() + L"host_match.bat"));
     EXPECT_FALSE(FileExists(shell_.Downloads() + L"join_match.bat"));

@@ -275,7 +275,7 @@ TEST_F(BatchDispatch, ALaunchCopiesOnlyTheFileThatWasCheckedWithTheSettingsAsThe
         c.meanwhile(*this, path, holder);
         const FileLaunch launch = LaunchLobbyFile(settings_, look, {}, [](auto, auto) {
             ADD_FAILURE() << "started";
-            return StartedBatch{true};
+            return StartedBatch{true, {}, {}};
         });
         EXPECT_EQ(launch.result, c.result);
         EXPECT_FALSE(FileExists(p1_ + name));
@@ -435,7 +435,7 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
                 EXPECT_EQ(folder, p1_);
                 EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
                 EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
-                return starts;
+                return StartedBatch{starts, {}, {}};
             });
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(outcome,
@@ -556,7 +556,7 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
         int starts = 0;
         const FileLaunch launch = LaunchLobbyFile(settings_, look, origins, [&](auto, auto) {
             ++starts;
-            return StartedBatch{true};
+            return StartedBatch{true, {}, {}};
         });
         EXPECT_EQ(launch.result, c.result);
         if (c.result == LaunchResult::Held)
@@ -583,7 +583,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [&](std::wstring_view copy, std::wstring_view) {
                            started = copy;
-                           return StartedBatch{true};
+                           return StartedBatch{true, {}, {}};
                        })
                   .result,
               DispatchResult::Launched);
@@ -596,7 +596,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [](auto, auto) {
                            ADD_FAILURE() << "started";
-                           return StartedBatch{true};
+                           return StartedBatch{true, {}, {}};
                        })
                   .result,
               DispatchResult::PercentNameInPlace);

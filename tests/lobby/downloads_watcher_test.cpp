@@ -87,7 +87,7 @@ class DownloadsWatcherTest : public ::testing::Test {
         seams.folder.changes = std::make_unique<SteeredChanges>(steering_);
         seams.start = [this](std::wstring_view copy, std::wstring_view) {
             started_.emplace_back(copy);
-            return StartedBatch{true};
+            return StartedBatch{true, {}, {}};
         };
         watcher_.reset();
         watcher_.emplace(downloads_, LobbyOrigins{}, std::move(seams));

@@ -87,7 +87,7 @@ class LobbyFilesTest : public ::testing::Test {
                       [this] { return now_; },
                       [this](std::wstring_view copy, std::wstring_view) {
                           starts_.emplace_back(copy);
-                          return StartedBatch{starts};
+                          return StartedBatch{starts, {}, {}};
                       }};
 };
 
