@@ -212,7 +212,7 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings,
                 break;  // a window message that caused no event
         }
         lobbyFiles.Follow(*watcher, window);
-        (void)matches.running.ForgetEnded();
+        matches.running.ForgetEnded();
         matches.messenger.MatchesChanged();
     }
 }

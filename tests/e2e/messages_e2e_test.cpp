@@ -186,6 +186,15 @@ TEST_F(MessagesE2eTest, ABoxLeftOpenHoldsUpNoLobbyFile) {
     // Nothing was left waiting for the box: the files that started say nothing.
     ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));
     EXPECT_FALSE(Box(kTickMs).has_value());
+
+    // Closing the launcher takes an open box with it.
+    WriteBytes(shell_.Downloads() + L"host_broken_again.bat", kFileNamingNoProgram);
+    const auto last = Box(3 * kTickMs);
+    ASSERT_TRUE(last.has_value());
+    PostClose(window_);
+    window_ = nullptr;
+    EXPECT_EQ(shell_.Launcher().WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_FALSE(::IsWindow(last->window));
 }
 
 TEST_F(MessagesE2eTest, NoBoxComesOverAMatchInProgressUnlessItCameWithIt) {
