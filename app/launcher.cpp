@@ -3,13 +3,17 @@
 #include "app/journal_line.h"
 #include "app/lobby_page.h"
 #include "app/main_window.h"
+#include "app/messenger.h"
 #include "app/player_messages.h"
+#include "app/running_copies.h"
 #include "app/shell_state.h"
 #include "app/single_instance.h"
 #include "app/tray_icon.h"
 #include "app/ui_toolkit.h"
+#include "app/wait_handles.h"
 #include "lobby/batch_dispatch.h"
 #include "lobby/downloads_watcher.h"
+#include "runtime/clock.h"
 #include "runtime/com_apartment.h"
 #include "runtime/dialogs.h"
 #include "runtime/journal.h"
@@ -23,7 +27,6 @@
 #include "settings/settings.h"
 
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace orvane {
@@ -76,15 +79,34 @@ void ChangeEmulator(Settings& settings, EmulatorCopy copy) {
                      FolderOf(settings, copy));
 }
 
-// What became of a lobby file goes into the journal, and the player is told why it did not
-// start (a launch says nothing). The line is written once the outcome is known, before the
-// box that waits for the player.
-OutcomeHandler JournalAndTell(Journal& journal) {
-    return [&journal](const DispatchOutcome& outcome) {
+// What became of a lobby file goes into the journal at once, and the player is told why it
+// did not start (a launch says nothing) by the messenger, which never holds the way up.
+OutcomeHandler JournalAndTell(Journal& journal, Messenger*& messenger) {
+    return [&journal, &messenger](const DispatchOutcome& outcome, Milliseconds arrivedAt) {
         const std::optional<PlayerMessage> message = MessageFor(outcome);
         journal.Add(JournalLine(CurrentLocalTime(), outcome, message));
-        if (message)
-            Tell(*message);
+        if (message && messenger)
+            messenger->Tell(*message, AboutFile{outcome.fileName, arrivedAt});
+    };
+}
+
+// A lobby file whose address the browser did not record waits for the player's word; the
+// answer goes back to the file on the window's thread, and no answer in time counts as no.
+OriginAsker AskAboutOrigin(Messenger*& messenger, std::optional<DownloadsWatcher>& watcher,
+                           const Settings& settings, const OutcomeHandler& outcomes) {
+    return [&messenger, &watcher, &settings, &outcomes](const LobbyFile& file,
+                                                        const DispatchOutcome&) {
+        const auto answer = [&watcher, &settings, &outcomes, folder = file.folder,
+                             name = file.name](BoxAnswer given) {
+            if (watcher)
+                watcher->Answer(folder, name, given == BoxAnswer::Yes, settings, outcomes);
+        };
+        if (!messenger) {
+            answer(BoxAnswer::None);
+            return;
+        }
+        messenger->Ask(UnrecordedOriginQuestion(file.name), AboutFile{file.name, file.arrivedAt},
+                       answer);
     };
 }
 
@@ -147,18 +169,25 @@ class LobbyFilesTimer {
     Milliseconds due_ = 0;
 };
 
+// The matches the launcher started, and the messenger that waits for them to end.
+struct Matches {
+    RunningCopies& running;
+    Messenger& messenger;
+};
+
 void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, LobbyFiles& files,
-                  std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes) {
+                  std::optional<DownloadsWatcher>& watcher, const OutcomeHandler& outcomes,
+                  const Matches& matches) {
     LobbyFilesTimer lobbyFiles;
     for (;;) {
-        // The downloads folder's changes, and the end of its listing in the background, wake
-        // the loop as they happen, beside the window.
-        std::vector<HANDLE> handles;
-        for (const HANDLE handle : {watcher->ChangeEvent(), watcher->ListingDone()}) {
-            if (handle)
-                handles.push_back(handle);
-        }
-        const Event event = WaitEvent(handles);
+        // The downloads folder's changes and the end of its listing, the end of a box and the
+        // end of a match wake the loop as they happen, beside the window.
+        WaitHandles handles;
+        handles.Add(watcher->ChangeEvent(), WaitFor::FolderChanges);
+        handles.Add(watcher->ListingDone(), WaitFor::FolderListed);
+        matches.messenger.AddWaitHandles(handles);
+        matches.running.AddWaitHandles(handles);
+        const Event event = WaitEvent(handles.Handles());
         switch (event.kind) {
             case EventKind::Close:
                 return;
@@ -171,10 +200,18 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, Lob
                 }
                 break;
             case EventKind::Signalled:
-                if (handles[event.HandleIndex()] == watcher->ListingDone()) {
-                    watcher->TakeListing(settings, outcomes);
-                } else {
-                    watcher->TakeChanges(settings, outcomes);
+                switch (handles.What(event.HandleIndex())) {
+                    case WaitFor::FolderChanges:
+                        watcher->TakeChanges(settings, outcomes);
+                        break;
+                    case WaitFor::FolderListed:
+                        watcher->TakeListing(settings, outcomes);
+                        break;
+                    case WaitFor::BoxClosed:
+                        matches.messenger.BoxClosed();
+                        break;
+                    case WaitFor::CopyEnded:
+                        break;  // followed below, with those started meanwhile
                 }
                 break;
             case EventKind::Control:
@@ -193,6 +230,8 @@ void RunEventLoop(ShellState& shell, MainWindow& window, Settings& settings, Lob
                 break;  // a window message that caused no event
         }
         lobbyFiles.Follow(*watcher, window);
+        matches.running.ForgetEnded();
+        matches.messenger.MatchesChanged();
     }
 }
 
@@ -229,13 +268,21 @@ int Main() {
         Tell(NoDownloadsFolderMessage());
         return 0;
     }
+    // The copies started are followed until their match ends.
+    RunningCopies running(SystemTime);
+    // Beside config.ini, which is in the current folder.
+    Journal journal(kJournalFileName);
+    // Made once the tray icon is there; until then nothing has a word for the player.
+    Messenger* messenger = nullptr;
+    const OutcomeHandler outcomes = JournalAndTell(journal, messenger);
+    std::optional<DownloadsWatcher> watcher;
+    LobbyFiles files(OriginTerms{LobbyFileOrigins(), RunningWindowsGeneration()},
+                     {.start = running.Through(StartCopyHidden),
+                      .ask = AskAboutOrigin(messenger, watcher, settings, outcomes)});
     // The downloads folder's reports are read from before the window and the lobby page: a
     // download made from the freshly opened page is new. Batch files already lying there are
     // never launched; the listing that tells them comes after the window.
-    LobbyFiles files(OriginTerms{LobbyFileOrigins(), RunningWindowsGeneration()});
-    std::optional<DownloadsWatcher> watcher(std::in_place, settings.DownloadsFolder, files);
-    // Beside config.ini, which is in the current folder.
-    Journal journal(kJournalFileName);
+    watcher.emplace(settings.DownloadsFolder, files);
 
     MainWindow window;
     if (!window.Create(settings)) {
@@ -244,17 +291,23 @@ int Main() {
         return 0;
     }
     window.StartTimer(TimerId::Scan, kScanIntervalMs);
-    const TrayIcon trayIcon(window);
+    TrayIcon trayIcon(window);
     // Whether the tray hid the window, for the rest of the run.
     ShellState shell;
     if (settings.OpenBrowserOnStart != 0)
         OpenLobby();
     watcher->ListInBackground(settings);
+    // Gone before the tray icon it tells of what waits; closes its box when the loop ends.
+    Messenger boxes([&running] { return running.StartTimes(); },
+                    [&trayIcon](const WaitingNotice& notice) {
+                        trayIcon.ShowWaiting(notice.count, notice.latestFile);
+                    });
+    messenger = &boxes;
 
-    const OutcomeHandler outcomes = JournalAndTell(journal);
-    RunEventLoop(shell, window, settings, files, watcher, outcomes);
+    RunEventLoop(shell, window, settings, files, watcher, outcomes, {running, boxes});
     // Nothing starts once the window is closed; what was on its way goes into the journal.
     watcher->Close(outcomes);
+    messenger = nullptr;
     return 0;
 }
 

@@ -3,10 +3,26 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "app/ui_toolkit.h"
 #include "runtime/unique_handles.h"
 
 namespace orvane {
+
+// The tooltip while messages wait for the end of a match: the window title, then how many
+// wait and the latest one's file (its name shortened to fit the tooltip's 127 characters).
+// The title alone when none waits.
+[[nodiscard]] std::wstring TooltipText(std::size_t waiting, std::wstring_view latestFile);
+
+// The notification that a message waits for the end of a match: its title and text.
+struct TrayNotification {
+    std::wstring title;
+    std::wstring text;
+};
+[[nodiscard]] TrayNotification WaitingNotification(std::wstring_view file);
 
 // Icon resource 1 at 16 x 16, else the first icon in the program file, else none.
 [[nodiscard]] UniqueIcon LoadProgramIcon();
@@ -25,12 +41,18 @@ class TrayIcon {
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
+    // Says in the tooltip that messages wait for the end of a match, and shows a
+    // notification (where the system shows them) each time one more waits; with none
+    // waiting, the tooltip is the title again and a notification still shown goes.
+    void ShowWaiting(std::size_t waiting, std::wstring_view latestFile);
+
   private:
     void AddToShell();
 
     Window& window_;
     UniqueIcon ownImage_;  // empty when the shared icon stands in
     NOTIFYICONDATAW data_{};
+    std::size_t waiting_ = 0;
 };
 
 }  // namespace orvane

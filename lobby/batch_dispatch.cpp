@@ -129,7 +129,7 @@ class LaunchSteps {
     // copy that did not start goes (unless the two are one and the same file).
     bool Start() {
         source_.handle.reset();
-        if (start_(copyPath_, checked_.basis.emulatorFolder))
+        if (start_(copyPath_, checked_.basis.emulatorFolder).started)
             return true;
         if (!inPlace_)
             (void)RemoveFile(copyPath_);
@@ -189,7 +189,7 @@ std::wstring CopyNameOf(std::wstring_view fileName) {
     return name;
 }
 
-bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder) {
+StartedBatch StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder) {
     // The copy's path is the emulator folder and its name.
     return StartBatchFile(emulatorFolder,
                           copyPath.substr(std::min(emulatorFolder.size(), copyPath.size())));

@@ -10,6 +10,7 @@
 #include "lobby/dispatch_outcome.h"
 #include "lobby/origin.h"
 #include "runtime/file_identity.h"
+#include "runtime/process_services.h"
 #include "settings/emulator_copies.h"
 #include "settings/settings.h"
 
@@ -67,12 +68,14 @@ using FileLooker =
 // holding "%PATH%" would run nothing; any other name starts as itself.
 [[nodiscard]] std::wstring CopyNameOf(std::wstring_view fileName);
 
-// Starts the copied batch file in its emulator folder; true when it was started.
+// Starts the copied batch file in its emulator folder; what it started, so that the match
+// can be followed until it ends.
 using CopyStarter =
-    std::function<bool(std::wstring_view copyPath, std::wstring_view emulatorFolder)>;
+    std::function<StartedBatch(std::wstring_view copyPath, std::wstring_view emulatorFolder)>;
 
 // Starts it hidden, with the emulator folder as its working folder (StartBatchFile).
-[[nodiscard]] bool StartCopyHidden(std::wstring_view copyPath, std::wstring_view emulatorFolder);
+[[nodiscard]] StartedBatch StartCopyHidden(std::wstring_view copyPath,
+                                           std::wstring_view emulatorFolder);
 
 // What the origin check goes by: where lobby files may come from, the system the launcher
 // runs on, and whether a download's volume keeps the browser's note beside it.

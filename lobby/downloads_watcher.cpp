@@ -163,6 +163,11 @@ void DownloadsWatcher::Step(const Settings& settings, const OutcomeHandler& outc
     files_.Step(settings, [&](const FileEnd& end) { Ended(end, outcomes); });
 }
 
+void DownloadsWatcher::Answer(std::wstring_view folder, std::wstring_view name, bool yes,
+                              const Settings& settings, const OutcomeHandler& outcomes) {
+    files_.Answer(folder, name, yes, settings, [&](const FileEnd& end) { Ended(end, outcomes); });
+}
+
 void DownloadsWatcher::Close(const OutcomeHandler& outcomes) {
     files_.Close([&](const FileEnd& end) { Ended(end, outcomes); });
 }
@@ -182,7 +187,7 @@ void DownloadsWatcher::Ended(const FileEnd& end, const OutcomeHandler& outcomes)
         }
     }
     if (end.way != WayEnd::Forgotten && outcomes)
-        outcomes(end.outcome);
+        outcomes(end.outcome, end.arrivedAt);
 }
 
 }  // namespace orvane

@@ -24,8 +24,8 @@ namespace orvane {
 inline constexpr unsigned kScanIntervalMs = 2000;
 
 // Hears how each lobby file's way ended that the player sees or that ran: launched, or
-// told why not. It may wait (a box): no other file moves on meanwhile.
-using OutcomeHandler = std::function<void(const DispatchOutcome& outcome)>;
+// told why not; and when the file arrived.
+using OutcomeHandler = std::function<void(const DispatchOutcome& outcome, Milliseconds arrivedAt)>;
 
 // True when the long name itself ends in ".bat" (any letter case). The folder listing
 // also matches "*.bat" against generated short names, so it can return "host.batch".
@@ -66,6 +66,10 @@ class DownloadsWatcher {
     // call it at NextDue.
     void Step(const Settings& settings, const OutcomeHandler& outcomes);
     [[nodiscard]] std::optional<Milliseconds> NextDue() const { return files_.NextDue(); }
+
+    // The player's answer about a lobby file that waits for it (this folder's or another's).
+    void Answer(std::wstring_view folder, std::wstring_view name, bool yes,
+                const Settings& settings, const OutcomeHandler& outcomes);
 
     // The launcher closes: every lobby file's way ends, and is heard of.
     void Close(const OutcomeHandler& outcomes);

@@ -70,8 +70,7 @@ class LobbyFiles {
     void Arrive(const std::wstring& folder, const std::wstring& name, EmulatorCopy copy,
                 const Settings& settings, const FileEndHandler& ends);
 
-    // Every file whose time has come takes its next step, in the order they came. A handler
-    // that waits (a box) holds the steps after it until it returns.
+    // Every file whose time has come takes its next step, in the order they came.
     void Step(const Settings& settings, const FileEndHandler& ends);
 
     // The player's answer to the question about the file of that name in that folder: yes,

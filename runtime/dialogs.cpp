@@ -4,6 +4,9 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/com_apartment.h"
@@ -14,14 +17,15 @@ namespace orvane {
 
 namespace {
 
-// The foreground window when it is one of this process's, else none.
+// The foreground window when it is one of this thread's, else none. A window of another
+// thread (a box shown on a thread of its own) would tie the two threads' input together, and
+// take the dialog with it when it closes.
 HWND OwnerWindow() {
     HWND foreground = ::GetForegroundWindow();
     if (!foreground)
         return nullptr;
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(foreground, &processId);
-    return processId == ::GetCurrentProcessId() ? foreground : nullptr;
+    return ::GetWindowThreadProcessId(foreground, nullptr) == ::GetCurrentThreadId() ? foreground
+                                                                                     : nullptr;
 }
 
 // Keeps the thread's other windows out of reach while a dialog is open: they are disabled
@@ -90,7 +94,200 @@ int CALLBACK PreselectFolder(HWND dialog, UINT message, LPARAM, LPARAM folder) {
     return 0;
 }
 
+// Posted to a box shown on a thread of its own, which handles them once it is whole: it
+// closes with no answer, or it takes the place among the windows last asked for.
+constexpr UINT kCloseBoxMessage = WM_APP + 0x51;
+constexpr UINT kPlaceBoxMessage = WM_APP + 0x52;
+// What the box's dialog ends with when it is closed that way: no button has that code.
+constexpr INT_PTR kClosedWithoutAnswer = 0;
+
+// The box's style: topmost as ShowMessage's, or a plain window that asks for the foreground
+// all the same.
+UINT BoxFlags(const BoxRequest& request) {
+    UINT flags = request.icon | MB_SETFOREGROUND;
+    // A question's No is the default: Enter, or a key pressed by chance, does not say yes.
+    flags |= request.buttons == BoxButtons::YesNo ? MB_YESNO | MB_DEFBUTTON2 : MB_OK;
+    if (request.topmost)
+        flags |= MB_TOPMOST | MB_SYSTEMMODAL;
+    return flags;
+}
+
+BoxAnswer AnswerOf(int pressed) {
+    switch (pressed) {
+        case IDOK:
+            return BoxAnswer::Ok;
+        case IDYES:
+            return BoxAnswer::Yes;
+        case IDNO:
+            return BoxAnswer::No;
+        default:
+            return BoxAnswer::None;
+    }
+}
+
+// An exclusive lock for the few fields both threads touch.
+class SlimLock {
+  public:
+    void Lock() { ::AcquireSRWLockExclusive(&lock_); }
+    void Unlock() { ::ReleaseSRWLockExclusive(&lock_); }
+
+  private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class Locked {
+  public:
+    explicit Locked(SlimLock& lock) : lock_(lock) { lock_.Lock(); }
+    ~Locked() { lock_.Unlock(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+  private:
+    SlimLock& lock_;
+};
+
 }  // namespace
+
+// What the box's thread and the thread that owns the object share.
+struct BoxOnItsThread::Shared {
+    explicit Shared(BoxRequest asked) : request(std::move(asked)), topmost(request.topmost) {}
+
+    const BoxRequest request;
+    SlimLock lock;
+    // Under the lock: the box while it exists, and what was asked of it.
+    HWND box = nullptr;
+    bool closeAsked = false;
+    bool topmost = true;
+    // Written by the box's thread before it ends, read once it has.
+    BoxAnswer answer = BoxAnswer::None;
+    // The box's thread alone.
+    WNDPROC dialogProcedure = nullptr;
+};
+
+namespace {
+
+// The box this thread shows, for its window procedure, the hook and the timer.
+thread_local BoxOnItsThread::Shared* tShownBox = nullptr;
+
+bool IsDialog(HWND window) {
+    wchar_t className[8] = {};
+    return ::GetClassNameW(window, className, 8) == 6 && std::wstring_view(className) == L"#32770";
+}
+
+LRESULT CALLBACK BoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    BoxOnItsThread::Shared* shared = tShownBox;
+    if (!shared)
+        return ::DefDlgProcW(window, message, wParam, lParam);
+    if (message == kCloseBoxMessage) {
+        ::EndDialog(window, kClosedWithoutAnswer);
+        return 0;
+    }
+    if (message == kPlaceBoxMessage) {
+        bool topmost = true;
+        {
+            const Locked locked(shared->lock);
+            topmost = shared->topmost;
+        }
+        ::SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return 0;
+    }
+    return ::CallWindowProcW(shared->dialogProcedure, window, message, wParam, lParam);
+}
+
+// Takes the box's window over as it is made, so that it answers the messages above; what was
+// asked before it existed is posted to it then.
+LRESULT CALLBACK WatchBox(int code, WPARAM wParam, LPARAM lParam) {
+    BoxOnItsThread::Shared* shared = tShownBox;
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (shared && code == HCBT_CREATEWND && !shared->dialogProcedure && IsDialog(window)) {
+        shared->dialogProcedure = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProcedure)));
+        const Locked locked(shared->lock);
+        shared->box = window;
+        if (shared->topmost != shared->request.topmost)
+            ::PostMessageW(window, kPlaceBoxMessage, 0, 0);
+        if (shared->closeAsked)
+            ::PostMessageW(window, kCloseBoxMessage, 0, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void AskToClose(BoxOnItsThread::Shared& shared) {
+    const Locked locked(shared.lock);
+    if (shared.closeAsked)
+        return;
+    shared.closeAsked = true;
+    if (shared.box)
+        ::PostMessageW(shared.box, kCloseBoxMessage, 0, 0);
+}
+
+void CALLBACK TimeRanOut(HWND, UINT, UINT_PTR, DWORD) {
+    if (tShownBox)
+        AskToClose(*tShownBox);
+}
+
+DWORD WINAPI ShowBoxOnThisThread(void* parameter) {
+    auto& shared = *static_cast<BoxOnItsThread::Shared*>(parameter);
+    tShownBox = &shared;
+    const HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchBox, nullptr, ::GetCurrentThreadId());
+    // The box's modal loop runs the timer.
+    const UINT_PTR timer = shared.request.timeoutMs != 0
+                               ? ::SetTimer(nullptr, 0, shared.request.timeoutMs, TimeRanOut)
+                               : 0;
+    const int pressed = ::MessageBoxW(nullptr, shared.request.text.c_str(),
+                                      shared.request.title.c_str(), BoxFlags(shared.request));
+    if (timer != 0)
+        ::KillTimer(nullptr, timer);
+    if (hook)
+        ::UnhookWindowsHookEx(hook);
+    {
+        const Locked locked(shared.lock);
+        shared.box = nullptr;
+    }
+    shared.answer = AnswerOf(pressed);
+    tShownBox = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+BoxOnItsThread::BoxOnItsThread(BoxRequest request)
+    : shared_(std::make_unique<Shared>(std::move(request))) {
+    thread_.reset(::CreateThread(nullptr, 0, ShowBoxOnThisThread, shared_.get(), 0, nullptr));
+    if (!thread_)
+        ended_.reset(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
+}
+
+BoxOnItsThread::~BoxOnItsThread() {
+    if (!thread_)
+        return;
+    Close();
+    // A thread that does not end would go on using what it shares: it keeps it.
+    if (::WaitForSingleObject(thread_.get(), 10000) != WAIT_OBJECT_0)
+        (void)shared_.release();
+}
+
+HANDLE BoxOnItsThread::Ended() const {
+    return thread_ ? thread_.get() : ended_.get();
+}
+
+BoxAnswer BoxOnItsThread::Answer() const {
+    return ::WaitForSingleObject(Ended(), 0) == WAIT_OBJECT_0 ? shared_->answer : BoxAnswer::None;
+}
+
+void BoxOnItsThread::SetTopmost(bool topmost) {
+    const Locked locked(shared_->lock);
+    if (shared_->topmost == topmost)
+        return;
+    shared_->topmost = topmost;
+    if (shared_->box)
+        ::PostMessageW(shared_->box, kPlaceBoxMessage, 0, 0);
+}
+
+void BoxOnItsThread::Close() {
+    AskToClose(*shared_);
+}
 
 int ShowMessage(std::wstring_view title, std::wstring_view text, unsigned flags) {
     const std::wstring caption(title);

@@ -90,18 +90,20 @@ bool StartProgram(std::wstring_view program, std::wstring_view parameters,
 }
 
 std::wstring BatchCommandLine(std::wstring_view name) {
-    // "/s": the outer quotes go, the inner ones stay around the name, whatever it holds
-    // ("&", "^", "(", blanks). ".\": the file in the working folder, not one on the PATH.
-    return L"cmd.exe /s /c \"\".\\" + std::wstring(name) + L"\"\"";
+    // "/d": no AutoRun command of the registry's runs first. "/v:off": "!" in the file is
+    // text, whatever the registry turns on. "/s": the outer quotes go, the inner ones stay
+    // around the name, whatever it holds ("&", "^", "(", blanks). ".\": the file in the
+    // working folder, not one on the PATH.
+    return L"cmd.exe /d /v:off /s /c \"\".\\" + std::wstring(name) + L"\"\"";
 }
 
-bool StartBatchFile(std::wstring_view folder, std::wstring_view name) {
+StartedBatch StartBatchFile(std::wstring_view folder, std::wstring_view name) {
     // The system's own interpreter, as the platform takes for a batch file: never a cmd.exe
     // that lies beside the program.
     std::wstring interpreter(MAX_PATH, L'\0');
     const UINT length = ::GetSystemDirectoryW(interpreter.data(), MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        return false;
+        return {};
     interpreter.resize(length);
     interpreter = JoinPath(interpreter, L"cmd.exe");
 
@@ -112,14 +114,29 @@ bool StartBatchFile(std::wstring_view folder, std::wstring_view name) {
     std::wstring commandLine = BatchCommandLine(name);
     const std::wstring workingFolder(folder);
     PROCESS_INFORMATION started{};
+    // Held until it is in its job, so that whatever it starts is in the job too.
     if (!::CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                          NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
+                          NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr,
                           workingFolder.c_str(), &startup, &started)) {
-        return false;
+        return {};
     }
-    const UniqueKernelHandle process(started.hProcess);
+    StartedBatch batch{true, UniqueKernelHandle(started.hProcess), UniqueKernelHandle()};
     const UniqueKernelHandle thread(started.hThread);
-    return true;
+    // A launcher that runs in a job of its own may not nest another (before Windows 8): the
+    // batch file then runs without one.
+    batch.job.reset(::CreateJobObjectW(nullptr, nullptr));
+    if (batch.job && !::AssignProcessToJobObject(batch.job.get(), batch.process.get()))
+        batch.job.reset();
+    ::ResumeThread(thread.get());
+    return batch;
+}
+
+bool JobHasProcesses(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    return job &&
+           ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                       sizeof accounting, nullptr) &&
+           accounting.ActiveProcesses > 0;
 }
 
 bool IsStartablePath(std::wstring_view program, std::wstring_view workingFolder) {

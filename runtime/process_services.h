@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/unique_handles.h"
+
 namespace orvane {
 
 // StartProgram options, a set of flags.
@@ -23,10 +25,25 @@ constexpr bool Has(StartOptions set, StartOptions option) {
 [[nodiscard]] bool StartProgram(std::wstring_view program, std::wstring_view parameters,
                                 std::wstring_view workingFolder, StartOptions options);
 
+// A batch file started by StartBatchFile: the command interpreter that runs it, which ends
+// when the file's last line has (a program a line starts runs as long as that line), and,
+// where the system lets one be made, a job that holds the interpreter and whatever it
+// starts. The job does not end its processes when it is closed.
+struct StartedBatch {
+    bool started = false;
+    UniqueKernelHandle process;  // empty when nothing was started
+    UniqueKernelHandle job;      // empty where the system gave none
+};
+
 // Runs the batch file of that bare name in the folder with the system's command interpreter,
 // hidden, the folder its working folder. The interpreter reads nothing of the folder's path
-// (a "%" there is no variable to it); the name must hold no "%". True when it was started.
-[[nodiscard]] bool StartBatchFile(std::wstring_view folder, std::wstring_view name);
+// (a "%" there is no variable to it) and none of the player's own settings for it; the name
+// must hold no "%".
+[[nodiscard]] StartedBatch StartBatchFile(std::wstring_view folder, std::wstring_view name);
+
+// Whether a process of the job still runs: one the batch file started and left running
+// when its interpreter ended. False for no job, or one that cannot be asked.
+[[nodiscard]] bool JobHasProcesses(HANDLE job);
 
 // The command line StartBatchFile passes to the interpreter.
 [[nodiscard]] std::wstring BatchCommandLine(std::wstring_view name);

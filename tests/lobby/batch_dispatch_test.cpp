@@ -277,7 +277,7 @@ TEST_F(BatchDispatch, ALaunchCopiesOnlyTheFileThatWasCheckedWithTheSettingsAsThe
         c.meanwhile(*this, path, holder);
         const FileLaunch launch = LaunchLobbyFile(settings_, look, {}, [](auto, auto) {
             ADD_FAILURE() << "started";
-            return true;
+            return StartedBatch{true, {}, {}};
         });
         EXPECT_EQ(launch.result, c.result);
         EXPECT_FALSE(FileExists(p1_ + name));
@@ -437,7 +437,7 @@ TEST_F(BatchDispatch, TheDownloadGoesOnlyOnceItsCopyHasStarted) {
                 EXPECT_EQ(folder, p1_);
                 EXPECT_EQ(ReadBytes(p1_ + name), kHostBatch);
                 EXPECT_EQ(ReadBytes(downloads_ + name), kHostBatch);
-                return starts;
+                return StartedBatch{starts, {}, {}};
             });
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(outcome,
@@ -496,7 +496,7 @@ TEST_F(BatchDispatch, PathsTooLongToStartAreSaidBeforeCopying) {
             // Refused before the copy, which comes before any start.
             const DispatchOutcome outcome = Dispatch(name, [](auto, auto) {
                 ADD_FAILURE() << "copied and started";
-                return false;
+                return StartedBatch{};
             });
             EXPECT_EQ(outcome, (DispatchOutcome{DispatchResult::PathTooLongToStart, folder, exeName,
                                                 name, L"", std::nullopt}));
@@ -634,7 +634,7 @@ TEST_F(BatchDispatch, TheOriginTheBrowserNotedDecidesWhetherTheFileRuns) {
             settings_, look, origin,
             [&](auto, auto) {
                 ++starts;
-                return true;
+                return StartedBatch{true, {}, {}};
             },
             c.terms);
         EXPECT_EQ(launch.result, c.result);
@@ -662,7 +662,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [&](std::wstring_view copy, std::wstring_view) {
                            started = copy;
-                           return true;
+                           return StartedBatch{true, {}, {}};
                        })
                   .result,
               DispatchResult::Launched);
@@ -675,7 +675,7 @@ TEST_F(BatchDispatch, ANameWithPercentStartsAsItsCopy) {
     EXPECT_EQ(Dispatch(name,
                        [](auto, auto) {
                            ADD_FAILURE() << "started";
-                           return true;
+                           return StartedBatch{true, {}, {}};
                        })
                   .result,
               DispatchResult::PercentNameInPlace);

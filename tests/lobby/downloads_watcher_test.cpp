@@ -112,7 +112,9 @@ class DownloadsWatcherTest : public ::testing::Test {
     }
 
     OutcomeHandler Hearing(Names& heard) {
-        return [&heard](const DispatchOutcome& outcome) { heard.push_back(outcome.fileName); };
+        return [&heard](const DispatchOutcome& outcome, Milliseconds) {
+            heard.push_back(outcome.fileName);
+        };
     }
     // What the program's loop does between two ticks and at a tick: the changes the folder
     // reported are taken, the timer's tick runs, and the files on their way take their steps
@@ -192,7 +194,7 @@ class DownloadsWatcherTest : public ::testing::Test {
                        .start =
                            [this](std::wstring_view copy, std::wstring_view) {
                                started_.emplace_back(copy);
-                               return true;
+                               return StartedBatch{true, {}, {}};
                            }}};
     std::optional<DownloadsWatcher> watcher_;
     std::function<void()> listingWork_;  // a listing in the background, until the test runs it

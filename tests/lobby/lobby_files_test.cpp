@@ -116,7 +116,7 @@ class LobbyFilesTest : public ::testing::Test {
          .start =
              [this](std::wstring_view copy, std::wstring_view) {
                  starts_.emplace_back(copy);
-                 return starts;
+                 return StartedBatch{starts, {}, {}};
              },
          .look =
              [this](const CheckBasis& basis, std::wstring_view name, EmulatorCopy copy) {
@@ -530,7 +530,7 @@ TEST_F(LobbyFilesTest, AFileOfUnrecordedOriginWaitsForThePlayersAnswer) {
                         .start =
                             [this](auto copy, auto) {
                                 starts_.emplace_back(copy);
-                                return true;
+                                return StartedBatch{true, {}, {}};
                             }});
     unasked.Arrive(downloads_, L"host_never.bat", EmulatorCopy::P1, settings_, Heard());
     Pass(kSettleMs);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "runtime/unique_handles.h"
 #include "tests/support/file_fixtures.h"
@@ -105,6 +106,144 @@ TEST(ShowMessage, IsOwnedByTheForegroundWindowAndDisablesTheOthers) {
     EXPECT_FALSE(otherEnabledMeanwhile);
     EXPECT_TRUE(::IsWindowEnabled(other.get()));
     EXPECT_TRUE(::IsWindowEnabled(main.get()));
+}
+
+// A box on a thread of its own, found as another program would; the test's thread goes on.
+struct ShownBox {
+    explicit ShownBox(BoxRequest request) : box(std::move(request)) {
+        seen = test::WaitForMessageBox(::GetCurrentProcessId());
+    }
+    bool Ended(DWORD timeoutMs = 5000) const {
+        return ::WaitForSingleObject(box.Ended(), timeoutMs) == WAIT_OBJECT_0;
+    }
+    bool Topmost() const {
+        return (::GetWindowLongPtrW(seen->window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    }
+
+    BoxOnItsThread box;
+    std::optional<MessageBoxInfo> seen;
+};
+
+TEST(BoxOnItsThread, ShowsItsBoxWithoutOwnerWhileTheCallersWindowStaysUsable) {
+    UniqueWindow main = MakeWindow(L"main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(BringToForeground(main.get()));
+    ShownBox shown({L"Ошибка запуска", L"Не найден файл:\nmednafen_p1.exe", kMessageError});
+    ASSERT_TRUE(shown.seen);
+    EXPECT_EQ(shown.seen->title, L"Ошибка запуска");
+    EXPECT_EQ(shown.seen->text, L"Не найден файл:\nmednafen_p1.exe");
+    EXPECT_EQ(shown.seen->icon, 16);
+    EXPECT_TRUE(shown.seen->topmost);
+    EXPECT_EQ(shown.seen->owner, nullptr);
+    EXPECT_NE(::GetWindowThreadProcessId(shown.seen->window, nullptr), ::GetCurrentThreadId());
+    // This thread's window is neither disabled nor held: it still handles what it is sent.
+    EXPECT_TRUE(::IsWindowEnabled(main.get()));
+    EXPECT_EQ(::SetWindowTextW(main.get(), L"renamed"), TRUE);
+    EXPECT_EQ(test::WindowText(main.get()), L"renamed");
+    EXPECT_FALSE(shown.Ended(0));
+    EXPECT_EQ(shown.box.Answer(), BoxAnswer::None);
+
+    test::PressOk(shown.seen->window);
+    ASSERT_TRUE(shown.Ended());
+    EXPECT_EQ(shown.box.Answer(), BoxAnswer::Ok);
+    EXPECT_FALSE(::IsWindow(shown.seen->window));
+}
+
+TEST(BoxOnItsThread, AQuestionGivesTheButtonPressed) {
+    const struct {
+        WPARAM button;
+        BoxAnswer answer;
+    } cases[] = {{IDYES, BoxAnswer::Yes}, {IDNO, BoxAnswer::No}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ShownBox shown({L"Вопрос", L"Запустить?", kMessageQuestion, BoxButtons::YesNo});
+        ASSERT_TRUE(shown.seen);
+        EXPECT_EQ(shown.seen->text, L"Запустить?");
+        ::PostMessageW(shown.seen->window, WM_COMMAND, c.button, 0);
+        ASSERT_TRUE(shown.Ended());
+        EXPECT_EQ(shown.box.Answer(), c.answer);
+    }
+}
+
+// Closed from outside, when its time runs out, or as the object goes: no answer, the box gone
+// and its thread ended, whether the box was shown already or not yet.
+TEST(BoxOnItsThread, ClosesWithNoAnswerFromOutsideWhenItsTimeRunsOutOrAsItGoes) {
+    for (const BoxButtons buttons : {BoxButtons::Ok, BoxButtons::YesNo}) {
+        SCOPED_TRACE(buttons == BoxButtons::Ok ? "OK" : "Yes/No");
+        {
+            ShownBox shown({L"Закрыть", L"снаружи", kMessageInformation, buttons});
+            ASSERT_TRUE(shown.seen);
+            shown.box.Close();
+            ASSERT_TRUE(shown.Ended());
+            EXPECT_EQ(shown.box.Answer(), BoxAnswer::None);
+            EXPECT_FALSE(::IsWindow(shown.seen->window));
+        }
+        {
+            BoxOnItsThread box({L"Закрыть", L"сразу", kMessageInformation, buttons});
+            box.Close();  // before its window is made, most likely
+            ASSERT_EQ(::WaitForSingleObject(box.Ended(), 5000), WAIT_OBJECT_0);
+            EXPECT_EQ(box.Answer(), BoxAnswer::None);
+        }
+        {
+            const ULONGLONG start = ::GetTickCount64();
+            ShownBox shown({L"Время", L"вышло", kMessageQuestion, buttons, true, 700});
+            ASSERT_TRUE(shown.seen);
+            ASSERT_TRUE(shown.Ended());
+            EXPECT_GE(::GetTickCount64() - start, 650u);
+            EXPECT_EQ(shown.box.Answer(), BoxAnswer::None);
+        }
+        HWND window = nullptr;
+        {
+            ShownBox shown({L"Уходит", L"с объектом", kMessageError, buttons});
+            ASSERT_TRUE(shown.seen);
+            window = shown.seen->window;
+        }
+        EXPECT_FALSE(::IsWindow(window));
+    }
+    EXPECT_FALSE(test::WaitForMessageBox(::GetCurrentProcessId(), 0));
+}
+
+TEST(BoxOnItsThread, LeavesAndRetakesItsTopmostPlace) {
+    ShownBox plain({L"Обычное", L"не поверх", kMessageError, BoxButtons::Ok, false});
+    ASSERT_TRUE(plain.seen);
+    EXPECT_FALSE(plain.seen->topmost);
+    plain.box.SetTopmost(true);
+    EXPECT_TRUE(test::WaitUntil([&] { return plain.Topmost(); }, 5000));
+    plain.box.SetTopmost(false);
+    EXPECT_TRUE(test::WaitUntil([&] { return !plain.Topmost(); }, 5000));
+    test::PressOk(plain.seen->window);
+    ASSERT_TRUE(plain.Ended());
+
+    // Asked before the box is whole: it takes the place asked for all the same.
+    BoxOnItsThread early({L"Сразу", L"не поверх", kMessageError});
+    early.SetTopmost(false);
+    const auto seen = test::WaitForMessageBox(::GetCurrentProcessId());
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return (::GetWindowLongPtrW(seen->window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; },
+        5000));
+}
+
+// A box shown by another thread of the program is no owner, even in front: owning across
+// threads ties the two threads' input together, and an owned box goes when its owner does.
+TEST(ShowMessage, IsNotOwnedByABoxOfAnotherThread) {
+    ShownBox other({L"Другой поток", L"открыт", kMessageInformation});
+    ASSERT_TRUE(other.seen);
+    ASSERT_TRUE(BringToForeground(other.seen->window));
+    HWND shown = nullptr;
+    HWND owner = nullptr;
+    {
+        Driver driver([&] {
+            shown = test::WaitForTopWindow(::GetCurrentProcessId(), L"#32770", L"Настройки");
+            owner = ::GetWindow(shown, GW_OWNER);
+            if (shown)
+                test::PressOk(shown);
+        });
+        ShowMessage(L"Настройки", L"Настройки сохранены", kMessageInformation);
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(other.Ended(0));
 }
 
 // Shows the folder dialog here and answers it from the driver thread.

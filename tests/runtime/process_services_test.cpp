@@ -1,6 +1,7 @@
 #include "runtime/process_services.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <gtest/gtest.h>
 
@@ -70,21 +71,100 @@ TEST(BuildCommandLine, QuotesTheProgramAndAppendsParameters) {
 // interpreter reads nothing of the folder's path ("%PATH%" in it stays as it is), and the name
 // keeps whatever the interpreter would otherwise take for its own ("&", "^", "(", blanks).
 TEST(StartBatchFile, RunsTheFileOfThatNameInItsFolderWhateverBothHold) {
-    EXPECT_EQ(BatchCommandLine(L"host & (1).bat"), L"cmd.exe /s /c \"\".\\host & (1).bat\"\"");
+    EXPECT_EQ(BatchCommandLine(L"host & (1).bat"),
+              L"cmd.exe /d /v:off /s /c \"\".\\host & (1).bat\"\"");
     TempFolder root;
     const std::wstring folder = root / L"100%PATH% & co\\";
     test::MakeFolder(folder);
     test::InstallStandIn(folder + L"emu.exe");
     const std::wstring name = L"host ^ & (1) !x!.bat";
     test::WriteBytes(folder + name, "@echo off\r\nemu.exe -connect started-by-name\r\n");
-    ASSERT_TRUE(StartBatchFile(folder, name));
+    ASSERT_TRUE(StartBatchFile(folder, name).started);
     ASSERT_TRUE(test::WaitUntil([&] { return !test::StandInRecord(folder + L"emu.exe").empty(); }));
     const std::string record = test::StandInRecord(folder + L"emu.exe");
     EXPECT_NE(record.find("started-by-name"), std::string::npos) << record;
     EXPECT_NE(record.find("\n" + ToUtf8(WithoutTrailingBackslash(folder)) + "\n"),
               std::string::npos)
         << record;
-    EXPECT_FALSE(StartBatchFile(root / L"missing\\", name));
+    const StartedBatch missing = StartBatchFile(root / L"missing\\", name);
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.process);
+}
+
+// The command line the process runs with, read from its own memory as the system keeps it;
+// "" when it cannot be read.
+std::wstring CommandLineOf(HANDLE process) {
+    using Query = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic{};
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
+        return {};
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    if (!::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
+        !::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                             nullptr)) {
+        return {};
+    }
+    std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (!::ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(),
+                             parameters.CommandLine.Length, nullptr)) {
+        return {};
+    }
+    return line;
+}
+
+// The interpreter starts clean, whatever the player's registry asks of it: no AutoRun command
+// runs first, and "!" is no variable.
+TEST(StartBatchFile, TheInterpreterRunsWithoutAutoRunNorDelayedExpansion) {
+    TempFolder folder;
+    const std::wstring emulator = folder / L"emu.exe";
+    test::InstallStandIn(emulator);
+    test::WriteBytes(emulator + L".hold", "");
+    test::WriteBytes(folder / L"host.bat", "@echo off\r\nemu.exe -connect clean\r\n");
+    const StartedBatch batch = StartBatchFile(folder.Path(), L"host.bat");
+    ASSERT_TRUE(batch.started);
+    ASSERT_TRUE(test::WaitUntil([&] { return !test::StandInRecord(emulator).empty(); }));
+    const std::wstring line = CommandLineOf(batch.process.get());
+    ::DeleteFileW((emulator + L".hold").c_str());
+    EXPECT_NE(line.find(L" /d /v:off /s /c \"\".\\host.bat\"\""), std::wstring::npos)
+        << ToUtf8(line);
+}
+
+// The interpreter runs as long as the batch file; what the file leaves running is still in
+// its job when the interpreter has ended.
+TEST(StartBatchFile, HandsBackTheInterpreterAndTheJobOfWhatItStarts) {
+    TempFolder folder;
+    const std::wstring emulator = folder / L"emu.exe";
+    test::InstallStandIn(emulator);
+    test::WriteBytes(emulator + L".hold", "");
+    test::WriteBytes(folder / L"waits.bat", "@echo off\r\nemu.exe -connect waits\r\n");
+    test::WriteBytes(folder / L"leaves.bat", "@echo off\r\nstart \"\" emu.exe -connect leaves\r\n");
+
+    StartedBatch waits = StartBatchFile(folder.Path(), L"waits.bat");
+    ASSERT_TRUE(waits.started);
+    ASSERT_TRUE(waits.process);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return test::StandInRecord(emulator).find("waits") != std::string::npos; }));
+    EXPECT_EQ(::WaitForSingleObject(waits.process.get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    StartedBatch leaves = StartBatchFile(folder.Path(), L"leaves.bat");
+    ASSERT_TRUE(leaves.started);
+    ASSERT_EQ(::WaitForSingleObject(leaves.process.get(), 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return test::StandInRecord(emulator).find("leaves") != std::string::npos; }));
+    // Where the system made no job, nothing more can be known.
+    if (leaves.job) {
+        EXPECT_TRUE(JobHasProcesses(leaves.job.get()));
+    }
+
+    ::DeleteFileW((emulator + L".hold").c_str());
+    EXPECT_EQ(::WaitForSingleObject(waits.process.get(), 10000), WAIT_OBJECT_0);
+    if (leaves.job) {
+        EXPECT_TRUE(test::WaitUntil([&] { return !JobHasProcesses(leaves.job.get()); }));
+    }
+    EXPECT_FALSE(JobHasProcesses(nullptr));
 }
 
 TEST(StartProgram, StartsAProgramWithBlanksInItsPath) {

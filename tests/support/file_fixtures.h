@@ -53,6 +53,7 @@ std::wstring WindowsPathOf(std::string_view buildPath);
 // The stand-in program: copied under another name, it appends one record per start to
 // "<its own path>.record.txt" (UTF-8): the command line, then the working folder,
 // each on a line of its own, then an empty line.
+// While "<its own path>.hold" exists, it does not end.
 std::wstring StandInExe();
 void InstallStandIn(const std::wstring& targetPath);
 std::string StandInRecord(const std::wstring& installedPath);  // "" when never started

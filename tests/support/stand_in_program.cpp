@@ -1,5 +1,6 @@
 // Stands in for an emulator or for cmd.exe in tests: appends how it was started (its
-// command line and working folder) to "<own path>.record.txt", then exits.
+// command line and working folder) to "<own path>.record.txt", then exits; while a file
+// "<own path>.hold" exists, it runs on, as an emulator does for the length of a match.
 #include <windows.h>
 
 #include <string>
@@ -35,6 +36,9 @@ int wmain() {
             DWORD written = 0;
             ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
             ::CloseHandle(file);
+            const std::wstring hold = std::wstring(self, selfLength) + L".hold";
+            while (::GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES)
+                ::Sleep(20);
             return 0;
         }
         ::Sleep(10);
