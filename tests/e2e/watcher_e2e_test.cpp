@@ -20,6 +20,7 @@
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/scanner_stand_in.h"
+#include "tests/support/wine_windows_version.h"
 #include "tests/support/window_driver.h"
 
 namespace orvane::test {
@@ -667,6 +668,54 @@ TEST_F(WatcherE2eTest, ALargeFolderAtStartStartsOnlyWhatCameAfterTheStart) {
     EXPECT_EQ(StartsWith(P1Record(), "old-file"), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(FileExists(PathOf(L"host_old_" + std::to_wstring(i) + L".bat")));
+    EXPECT_FALSE(MessageBox(0).has_value());
+}
+
+// On Windows 10, where the browser recorded no address for a download (a private window, a
+// page that made the file itself), the player is asked, and only that file waits: No keeps it
+// and starts nothing, Yes starts it once. A note in UTF-16 that names another site is refused.
+TEST_F(WatcherE2eTest, AnUnrecordedOriginIsAskedAboutAndAForeignUtf16NoteRefused) {
+    const WineReportsWindows10 windows10(L"OrvanePvPLauncher.exe");
+    StartLauncher();
+    const std::string hidden = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=about:internet\r\n";
+    const auto answer = [&](const wchar_t* name, const char* executable, const char* marker,
+                            int button) {
+        WriteBytes(PathOf(name) + L":Zone.Identifier", hidden);
+        Download(name, LobbyFile(executable, marker));
+        const auto box = MessageBox(3 * kTickMs);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->title, L"Запустить матч?");
+        EXPECT_NE(box->text.find(name), std::wstring::npos);
+        ::PostMessageW(box->window, WM_COMMAND, static_cast<WPARAM>(button), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }, 5000));
+    };
+    answer(L"host_private.bat", "mednafen_p1.exe", "asked-no", IDNO);
+    answer(L"join_private.bat", "mednafen_p2.exe", "asked-yes", IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return StartsWith(P2Record(), "asked-yes") > 0; }, 3 * kTickMs));
+
+    // UTF-16 with its byte-order mark, as some programs write the note.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("[ZoneTransfer]\r\nZoneId=3\r\n"
+                                    "HostUrl=https://attacker.test/host_utf16.bat\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    WriteBytes(PathOf(L"host_utf16.bat:Zone.Identifier"), utf16);
+    Download(L"host_utf16.bat", LobbyFile("mednafen_p1.exe", "foreign-utf16"));
+    const auto refused = MessageBox(3 * kTickMs);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->title, L"Файл не из лобби");
+    EXPECT_NE(refused->text.find(L"attacker.test"), std::wstring::npos);
+    PressOk(refused->window);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused->window); }, 5000));
+
+    DropMarkerAndWaitForIt("sync");
+    EXPECT_EQ(StartsWith(P1Record(), "asked-no"), 0);
+    EXPECT_EQ(StartsWith(P2Record(), "asked-yes"), 1);
+    EXPECT_EQ(StartsWith(P1Record(), "foreign-utf16"), 0);
+    EXPECT_TRUE(FileExists(PathOf(L"host_private.bat")));
+    EXPECT_FALSE(FileExists(PathOf(L"join_private.bat")));
+    EXPECT_TRUE(FileExists(PathOf(L"host_utf16.bat")));
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
