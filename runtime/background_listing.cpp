@@ -1,11 +1,31 @@
 #include "runtime/background_listing.h"
 
+#include <memory>
 #include <utility>
 
 namespace orvane {
 
-std::thread RunOnThread(std::function<void()> work) {
-    return std::thread(std::move(work));
+namespace {
+
+using Work = std::function<void()>;
+
+DWORD WINAPI RunWork(LPVOID context) {
+    const std::unique_ptr<Work> work(static_cast<Work*>(context));
+    (*work)();
+    return 0;
+}
+
+}  // namespace
+
+UniqueKernelHandle RunOnThread(std::function<void()> work) {
+    auto owned = std::make_unique<Work>(std::move(work));
+    UniqueKernelHandle thread(::CreateThread(nullptr, 0, RunWork, owned.get(), 0, nullptr));
+    if (thread) {
+        (void)owned.release();  // the thread owns it now
+    } else {
+        (*owned)();
+    }
+    return thread;
 }
 
 BackgroundListing::BackgroundListing(std::wstring folder, std::wstring pattern, FolderLister lister,
@@ -23,8 +43,8 @@ BackgroundListing::BackgroundListing(std::wstring folder, std::wstring pattern, 
 }
 
 BackgroundListing::~BackgroundListing() {
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_)
+        (void)::WaitForSingleObject(thread_.get(), INFINITE);
 }
 
 bool BackgroundListing::Finished() const {

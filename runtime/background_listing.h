@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/folder_listing.h"
@@ -30,11 +29,13 @@ struct KeptEntry {
 
 using EntryFilter = std::function<bool(const FolderEntry& entry)>;
 
-// Runs the work somewhere: on a thread of its own in the program (RunOnThread); tests run it
-// when they choose. The thread, if any, is handed back to be joined.
-using ListingRunner = std::function<std::thread(std::function<void()> work)>;
+// Runs the work somewhere: on a thread of its own in the program (RunOnThread), whose handle
+// comes back to be waited for; tests run it when they choose, and hand back none.
+using ListingRunner = std::function<UniqueKernelHandle(std::function<void()> work)>;
 
-[[nodiscard]] std::thread RunOnThread(std::function<void()> work);
+// Starts the work on a thread of its own; where no thread can be started, it runs before this
+// returns, and no handle comes back.
+[[nodiscard]] UniqueKernelHandle RunOnThread(std::function<void()> work);
 
 class BackgroundListing {
   public:
@@ -66,7 +67,7 @@ class BackgroundListing {
     // Written by the work alone until Done is signalled, read by the owner alone after.
     ListingEnd end_ = ListingEnd::Failed;
     std::vector<KeptEntry> entries_;
-    std::thread thread_;
+    UniqueKernelHandle thread_;
 };
 
 }  // namespace orvane

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/folder_change_reader.h"
@@ -91,7 +90,7 @@ class DownloadsWatcherTest : public ::testing::Test {
         watcher_.reset();
         seams.runListing = [this](std::function<void()> work) {
             listingWork_ = std::move(work);
-            return std::thread();
+            return UniqueKernelHandle();
         };
         watcher_.emplace(settings_.DownloadsFolder, files_, std::move(seams));
         if (inBackground) {
