@@ -12,7 +12,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit_ids.h"
-#include "runtime/unique_handles.h"
+#include "tests/support/wine_windows_version.h"
 #include "tests/e2e/shell_fixture.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/launcher_process.h"
@@ -189,48 +189,51 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
     EXPECT_FALSE(MessageBox(0).has_value());
 }
 
-// A match on its way when the downloads folder changes finishes in the folder it came from:
-// a download its browser still writes starts once complete, and the new folder's files start
-// too.
+// A match on its way when the downloads folder changes finishes in the folder it came from,
+// and the new folder's files start too. The file on its way waits for the player's word on
+// its unrecorded origin, a wait no clock ends while the folder dialog is open.
 TEST_F(FolderActionsE2eTest, AFileOnItsWayWhenTheFolderChangesStartsThere) {
+    const WineReportsWindows10 windows10(L"OrvanePvPLauncher.exe");
     const std::wstring newDownloads = root_ / L"New downloads\\";
     MakeFolder(newDownloads);
     StartInSettingsView(Saved(downloads_, p1_, p2_));
 
-    const std::wstring writing = downloads_ + L"host_writing.bat";
-    const std::string bytes = LobbyFile("writing-file");
-    UniqueFile browser(::CreateFileW(writing.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(browser);
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(browser.get(), bytes.data(), 10, &written, nullptr));
-    // A tick has taken every report: the file is on its way, held by its writer.
-    ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));
+    const std::wstring waiting = downloads_ + L"host_waiting.bat";
+    WriteBytes(waiting + L":Zone.Identifier",
+               "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=about:internet\r\n");
+    WriteBytes(waiting, LobbyFile("waiting-file"));
+    const HWND question =
+        WaitForTopWindow(launcher_.ProcessId(), L"#32770", L"Запустить матч?", 4 * kTickMs);
+    ASSERT_NE(question, nullptr);
 
-    const auto box = ChooseNewFolder(kDownloadsButton, newDownloads);
-    ASSERT_TRUE(box.has_value());
-    ExpectConfirmation(*box, kDownloadsButton, newDownloads);
-    ASSERT_TRUE(::WriteFile(browser.get(), bytes.data() + 10, static_cast<DWORD>(bytes.size() - 10),
-                            &written, nullptr));
-    browser.reset();
+    // The question stays open meanwhile: the confirmation is told apart by its title.
+    HWND confirmation = nullptr;
+    for (int attempt = 0; attempt < 3 && !confirmation; ++attempt) {
+        HWND dialog = OpenDialog(kDownloadsButton);
+        ASSERT_NE(dialog, nullptr);
+        if (AnswerFolderDialog(dialog, newDownloads))
+            confirmation = WaitForTopWindow(launcher_.ProcessId(), L"#32770", L"Инфо", 10000);
+    }
+    ASSERT_NE(confirmation, nullptr);
     WriteBytes(newDownloads + L"host_new.bat", LobbyFile("new-file"));
-    PressOk(box->window);
-    WaitClosed(box->window);
+    PressOk(confirmation);
+    WaitClosed(confirmation);
+    ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+    WaitClosed(question);
 
     EXPECT_TRUE(WaitUntil(
         [&] {
             const std::string record = P1Record();
-            return record.find("writing-file") != std::string::npos &&
+            return record.find("waiting-file") != std::string::npos &&
                    record.find("new-file") != std::string::npos;
         },
         4 * kTickMs));
-    EXPECT_FALSE(FileExists(writing));
+    EXPECT_FALSE(FileExists(waiting));
     EXPECT_FALSE(FileExists(newDownloads + L"host_new.bat"));
     // One start each: a tick after both started starts nothing more.
     ASSERT_TRUE(PostTimerAndWait(window_, NumberOf(TimerId::Scan)));
     const std::string record = P1Record();
-    EXPECT_EQ(record.find("writing-file"), record.rfind("writing-file"));
+    EXPECT_EQ(record.find("waiting-file"), record.rfind("waiting-file"));
     EXPECT_EQ(record.find("new-file"), record.rfind("new-file"));
     EXPECT_FALSE(MessageBox(0).has_value());
 }
