@@ -3,11 +3,17 @@
 // controls in the message font, the settings view's seven hidden), the same tray icon, the
 // same 2-second timer and the Tab keys, the same manifest; no settings, no folder, no COM.
 // Its title is "Minimal window". WM_CLOSE ends it, taking the tray icon away.
+//   minimal_window [folder]
+// Given a folder, it also lists it once with FindFirstFileW/FindNextFileW after its first
+// messages, on the window's thread in pieces of 1,000 names between messages, keeping
+// nothing: what a plain listing leaves behind in the process, and the longest piece the
+// window cannot answer during.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -21,6 +27,8 @@ constexpr UINT kTrayMessage = 12501;
 constexpr UINT kTrayIconId = 0;
 constexpr WORD kTabNext = 0x7E01;
 constexpr WORD kTabPrevious = 0x7E02;
+constexpr UINT kListMessage = WM_APP;
+constexpr int kNamesPerPiece = 1000;
 
 // The information view's text as the launcher shows it, with a downloads folder of the usual
 // length.
@@ -30,11 +38,33 @@ constexpr wchar_t kInfoText[] =
     L"\u2022 host / p1 \u2192 mednafen_p1\n\u2022 join / p2 \u2192 mednafen_p2\n"
     L"\nЛаунчер должен находиться в папке Tarn_pvp_coop.";
 
-struct Shell {
+struct Minimal {
     UINT taskbarCreated = 0;
     NOTIFYICONDATAW tray{};
+    std::wstring pattern;  // the folder to list once, "<folder>\\*"; empty: none
+    HANDLE find = INVALID_HANDLE_VALUE;
 };
-Shell Tray;
+Minimal State;
+
+// One piece of the listing: the first call, or the next names; posts the next piece.
+void ListPiece(HWND window) {
+    WIN32_FIND_DATAW data;
+    if (State.find == INVALID_HANDLE_VALUE) {
+        State.find = ::FindFirstFileW(State.pattern.c_str(), &data);
+        if (State.find != INVALID_HANDLE_VALUE)
+            ::PostMessageW(window, kListMessage, 0, 0);
+        return;
+    }
+    for (int i = 0; i < kNamesPerPiece; ++i) {
+        if (!::FindNextFileW(State.find, &data)) {
+            ::FindClose(State.find);
+            State.find = INVALID_HANDLE_VALUE;
+            State.pattern.clear();
+            return;
+        }
+    }
+    ::PostMessageW(window, kListMessage, 0, 0);
+}
 
 enum class Kind { Label, Button, CheckBox };
 
@@ -101,19 +131,22 @@ void CenterOnPrimaryScreen(HWND window) {
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == Tray.taskbarCreated && message != 0) {
-        ::Shell_NotifyIconW(NIM_ADD, &Tray.tray);
+    if (message == State.taskbarCreated && message != 0) {
+        ::Shell_NotifyIconW(NIM_ADD, &State.tray);
         return 0;
     }
     switch (message) {
         case WM_TIMER:
         case kTrayMessage:
             return 0;
+        case kListMessage:
+            ListPiece(window);
+            return 0;
         case WM_CLOSE:
             ::DestroyWindow(window);
             return 0;
         case WM_DESTROY:
-            ::Shell_NotifyIconW(NIM_DELETE, &Tray.tray);
+            ::Shell_NotifyIconW(NIM_DELETE, &State.tray);
             ::PostQuitMessage(0);
             return 0;
         default:
@@ -124,6 +157,16 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    if (wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        if (count > 1) {
+            State.pattern = arguments[1];
+            if (!State.pattern.empty() && State.pattern.back() != L'\\')
+                State.pattern += L'\\';
+            State.pattern += L'*';
+        }
+        ::LocalFree(arguments);
+    }
     INITCOMMONCONTROLSEX commonControls{};
     commonControls.dwSize = sizeof(commonControls);
     commonControls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
@@ -135,7 +178,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         font = ::CreateFontIndirectW(&metrics.lfMessageFont);
     ACCEL keys[] = {{FVIRTKEY, VK_TAB, kTabNext}, {FVIRTKEY | FSHIFT, VK_TAB, kTabPrevious}};
     const HACCEL tabKeys = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
-    Tray.taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    State.taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -164,14 +207,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ::SetTimer(window, kTimer, kIntervalMs, nullptr);
 
     const auto icon = static_cast<HICON>(::LoadImageW(instance, L"#1", IMAGE_ICON, 16, 16, 0));
-    Tray.tray.cbSize = sizeof(Tray.tray);
-    Tray.tray.hWnd = window;
-    Tray.tray.uID = kTrayIconId;
-    Tray.tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    Tray.tray.uCallbackMessage = kTrayMessage;
-    Tray.tray.hIcon = icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION);
-    ::lstrcpynW(Tray.tray.szTip, kTitle, static_cast<int>(std::size(Tray.tray.szTip)));
-    ::Shell_NotifyIconW(NIM_ADD, &Tray.tray);
+    State.tray.cbSize = sizeof(State.tray);
+    State.tray.hWnd = window;
+    State.tray.uID = kTrayIconId;
+    State.tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    State.tray.uCallbackMessage = kTrayMessage;
+    State.tray.hIcon = icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION);
+    ::lstrcpynW(State.tray.szTip, kTitle, static_cast<int>(std::size(State.tray.szTip)));
+    ::Shell_NotifyIconW(NIM_ADD, &State.tray);
+    // Handled after the messages sent meanwhile, such as a probe's first WM_NULL.
+    if (!State.pattern.empty())
+        ::PostMessageW(window, kListMessage, 0, 0);
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -11,8 +11,8 @@ order rotating from round to round. One untimed round of each comes first. Per s
 
   window ready  from the moment the bench starts the program (wine-run, as the player's
                 double click starts a Windows program) until its main window first answers
-                WM_NULL (startup_probe.exe, already running, looks for the window by title
-                every millisecond and sends the message as soon as it exists).
+                WM_NULL (startup_probe.exe, already running, looks for the window by class
+                and title every millisecond and sends the message as soon as it exists).
   stall         from then on, WM_NULL every 10 ms for PROBE_SECONDS plus a second and a half
                 per 100,000 files (long enough for a first listing of 200,000 files after the
                 window): the longest answer.
@@ -26,6 +26,12 @@ order rotating from round to round. One untimed round of each comes first. Per s
   over time     the anonymous memory (RssAnon in /proc/<pid>/status) and the CPU of the
                 process every SAMPLE_MS from its start to the idle figure: at the largest
                 size, the last round's series and where that memory lies are printed.
+
+For the record, the first LISTING_ROUNDS rounds end with one more start of the minimal program,
+listing the folder once after its window (minimal_window.exe <folder>: a plain FindFirstFileW/
+FindNextFileW on the window's thread, in pieces of 1,000 names between messages, nothing
+kept): the longest piece the window cannot answer during, and what such a listing leaves in a
+Wine process, which is the platform's and not the launcher's.
 
 Then the program is asked to close (WM_CLOSE, as a click on the window's close box does) and
 waited for; one that does not end within 15 s is killed. Medians over the rounds.
@@ -54,8 +60,9 @@ QUIET_LIMIT_SECONDS = 20
 CLOSE_TIMEOUT_SECONDS = 15
 READY_TIMEOUT_SECONDS = 90
 OTHER_KINDS = ("zip", "pdf", "txt", "exe", "png", "html", "rar", "jpg", "mp4", "torrent")
-LAUNCHER_TITLE = "Orvane PvP Launcher"
-MINIMAL_TITLE = "Minimal window"
+LAUNCHER_WINDOW = ("OrvaneToolkitWindow", "Orvane PvP Launcher")
+MINIMAL_WINDOW = ("MinimalWindow", "Minimal window")
+LISTING_ROUNDS = int(os.environ.get("BENCH_LISTING_ROUNDS", "2"))
 # 100-ns units from 1601-01-01 (a FILETIME) to the Unix epoch.
 FILETIME_UNIX_EPOCH = 116444736000000000
 MIB = 1024 * 1024
@@ -182,15 +189,20 @@ def server_and_session(build):
 
 
 class Program:
-    """One program under test: how to start it and the title of its main window."""
+    """One program under test: how to start it and the class and title of its main window."""
 
-    def __init__(self, name, exe, title, folder=None):
+    def __init__(self, name, exe, window, folder=None, lists=False):
         self.name = name
         self.exe = exe
-        self.title = title
+        self.source = exe
+        self.window = window
         self.folder = folder  # the launcher's own folder, with config.ini; None: the minimal
+        self.lists = lists  # the minimal program that lists the downloads folder once
+        self.arguments = []
 
     def prepare(self, downloads):
+        if self.lists:
+            self.arguments = [windows_path(downloads)]
         if self.folder is None:
             return
         with open(os.path.join(self.folder, "config.ini"), "wb") as f:
@@ -204,7 +216,9 @@ def launcher_copy(work, index, name, exe):
     copy = os.path.join(folder, "OrvanePvPLauncher.exe")
     with open(exe, "rb") as source, open(copy, "wb") as target:
         target.write(source.read())
-    return Program(name, copy, LAUNCHER_TITLE, folder)
+    program = Program(name, copy, LAUNCHER_WINDOW, folder)
+    program.source = exe
+    return program
 
 
 def read_lines(stream, lines):
@@ -223,7 +237,8 @@ def end(process):
 def start_once(tools, program, probe_seconds, keep_detail):
     """Starts the program once, measures it, closes it. Returns the round's figures."""
     probe = subprocess.Popen(
-        [tools["wine_run"], tools["probe"], program.title, str(int(probe_seconds * 1000)), "10"],
+        [tools["wine_run"], tools["probe"], *program.window, str(int(probe_seconds * 1000)),
+         "10"],
         cwd=tools["work"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, text=True)
     lines = queue.Queue()
@@ -238,7 +253,8 @@ def start_once(tools, program, probe_seconds, keep_detail):
             sys.exit("the window probe did not start")
         started = time.time_ns()
         process = subprocess.Popen(
-            [tools["wine_run"], program.exe], cwd=program.folder or tools["work"],
+            [tools["wine_run"], program.exe] + program.arguments,
+            cwd=program.folder or tools["work"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pid = process.pid  # the wrappers exec: the Wine process keeps this id
         samples = []  # (ms since the start, anonymous KiB, CPU ns so far)
@@ -316,7 +332,9 @@ def probe_seconds(size):
     return PROBE_SECONDS + PROBE_SECONDS_PER_100K * size / 100000
 
 
-def measure_all(tools, programs):
+def measure_all(tools, programs, listing):
+    """The programs' rounds at each size; in the first LISTING_ROUNDS rounds, the minimal
+    program that lists the folder after them."""
     results = {}  # (size, program name) -> list of rounds
     first = os.path.join(tools["work"], f"startup-{SIZES[0]}")
     for program in programs:
@@ -325,12 +343,16 @@ def measure_all(tools, programs):
     for size in SIZES:
         folder = os.path.join(tools["work"], f"startup-{size}")
         warm(folder)
-        for program in programs:
+        for program in programs + [listing]:
             program.prepare(folder)
         for number in range(ROUNDS):
             turn = number % len(programs)
-            for program in programs[turn:] + programs[:turn]:
-                last = number == ROUNDS - 1 and size == SIZES[-1]
+            order = programs[turn:] + programs[:turn]
+            if number < LISTING_ROUNDS:
+                order.append(listing)
+            for program in order:
+                last = size == SIZES[-1] and number == (
+                    LISTING_ROUNDS - 1 if program is listing else ROUNDS - 1)
                 result = start_once(tools, program, probe_seconds(size), last)
                 results.setdefault((size, program.name), []).append(result)
                 print(f"{size:,} files, round {number + 1}/{ROUNDS}, {program.name}: window "
@@ -399,6 +421,27 @@ def print_launcher(results, program, minimal):
     if busy:
         print(f"Note: in {busy} start(s) the process was still busy when the probe ended: its "
               f"first listing may have outlasted the stall probe (BENCH_STARTUP_PROBE_SECONDS).")
+    print()
+
+
+def print_listing(results, listing, minimal):
+    if not any((s, listing.name) in results for s in SIZES):
+        return
+    print(f"For the record, the minimal program listing the downloads folder once after its "
+          f"window (FindFirstFileW/FindNextFileW of \"*\" on the window's thread in pieces of "
+          f"1,000 names between messages, nothing kept; {LISTING_ROUNDS} rounds, medians): the "
+          f"longest piece, during which the window cannot answer, and what the listing leaves in "
+          f"the process")
+    print()
+    print(size_header("`.bat` files in the downloads folder (plus a tenth as many others)"))
+    print("| window ready (ms) | " +
+          " | ".join(f"{median(results, s, listing.name, 'ready'):,.0f}" for s in SIZES) + " |")
+    print("| longest stall: the longest piece of the listing (ms) | " +
+          " | ".join(f"{median(results, s, listing.name, 'stall'):,.0f}" for s in SIZES) + " |")
+    print("| idle memory (private, anonymous) − the minimal program's | " +
+          " | ".join(signed_mib(median(results, s, listing.name, "memory") -
+                                median(results, s, minimal.name, "memory")) for s in SIZES) +
+          " |")
     print()
 
 
@@ -515,9 +558,9 @@ def main():
         program = launcher_copy(tools["work"], index, name, path)
         program.source = path
         programs.append(program)
-    minimal = Program("minimal", tools["minimal"], MINIMAL_TITLE)
-    minimal.source = tools["minimal"]
+    minimal = Program("minimal", tools["minimal"], MINIMAL_WINDOW)
     programs.append(minimal)
+    listing = Program("minimal + listing", tools["minimal"], MINIMAL_WINDOW, lists=True)
 
     begun = time.monotonic()
     for size in SIZES:
@@ -532,7 +575,7 @@ def main():
               file=sys.stderr)
     subprocess.run(session + ["start", prefix] + keeper, check=True)
     try:
-        results = measure_all(tools, programs)
+        results = measure_all(tools, programs, listing)
     finally:
         subprocess.run(session + ["stop", prefix])
     minutes = (time.monotonic() - begun) / 60
@@ -545,7 +588,8 @@ def main():
     for program in programs[:-1]:
         print_launcher(results, program, minimal)
     print_minimal(results, minimal)
-    print_over_time(results, programs)
+    print_listing(results, listing, minimal)
+    print_over_time(results, programs + ([listing] if LISTING_ROUNDS else []))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // Times a program's start from the outside: when its window first answers a message, then how
 // long each answer takes while the program settles.
-//   startup_probe <window title> <probe ms> [interval ms]
+//   startup_probe <window class> <window title> <probe ms> [interval ms]
 // Prints "looking" once it looks for the window, so that the caller starts the program after
 // that line; "found=<t>" when the window exists and "answered=<t>" when it first answered a
 // WM_NULL (t: the system time in 100-ns units since 1601, which under Wine is the Linux clock);
@@ -36,11 +36,13 @@ double Milliseconds(ULONGLONG from, ULONGLONG to) {
     return static_cast<double>(to - from) / 10000.0;
 }
 
-// The window of that title, looked for every millisecond or so; null after a minute.
-HWND AwaitWindow(const std::wstring& title) {
+// The window of that class and title, looked for every millisecond or so; null after a minute.
+// With the class given, Wine's server picks the candidates: one request a look, a light load
+// beside the program that is starting.
+HWND AwaitWindow(const std::wstring& windowClass, const std::wstring& title) {
     const ULONGLONG deadline = SystemTime() + 60ULL * 10000000ULL;
     while (SystemTime() < deadline) {
-        if (const HWND window = ::FindWindowW(nullptr, title.c_str()))
+        if (const HWND window = ::FindWindowW(windowClass.c_str(), title.c_str()))
             return window;
         ::Sleep(1);
     }
@@ -55,17 +57,18 @@ bool Answers(HWND window) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_probe <title> <probe ms> [interval ms]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_probe <class> <title> <probe ms> [interval ms]\n");
         return 2;
     }
-    const std::wstring title = argv[1];
-    const double probeMs = std::wcstod(argv[2], nullptr);
-    const DWORD intervalMs = argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 10;
+    const std::wstring windowClass = argv[1];
+    const std::wstring title = argv[2];
+    const double probeMs = std::wcstod(argv[3], nullptr);
+    const DWORD intervalMs = argc > 4 ? static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)) : 10;
 
     std::printf("looking\n");
     std::fflush(stdout);
-    const HWND window = AwaitWindow(title);
+    const HWND window = AwaitWindow(windowClass, title);
     if (window == nullptr) {
         std::fprintf(stderr, "window not found\n");
         return 1;
