@@ -375,6 +375,12 @@ def size_header(title):
     return f"| {title} | {cells} |\n|---|" + "---:|" * len(SIZES)
 
 
+def ready_range_row(results, name):
+    return ("| window ready, fastest – slowest round (ms) | " +
+            " | ".join(f"{min(r['ready'] for r in results[(s, name)]):,.0f} – "
+                       f"{max(r['ready'] for r in results[(s, name)]):,.0f}" for s in SIZES) + " |")
+
+
 def signed_mib(value):
     return f"{'+' if value >= 0 else '−'}{abs(value) / MIB:.1f} MiB"
 
@@ -399,9 +405,7 @@ def print_launcher(results, program, minimal):
           " | ".join(f"{ratios[s]:.2f}" for s in SIZES) + " |")
     print("| window ready (ms, this machine) | " +
           " | ".join(f"{median(results, s, name, 'ready'):,.0f}" for s in SIZES) + " |")
-    print("| window ready, fastest – slowest round (ms) | " +
-          " | ".join(f"{min(r['ready'] for r in results[(s, name)]):,.0f} – "
-                     f"{max(r['ready'] for r in results[(s, name)]):,.0f}" for s in SIZES) + " |")
+    print(ready_range_row(results, name))
     print("| longest stall during start-up's listing (ms) | " +
           " | ".join(f"{stalls[s]:,.0f}" for s in SIZES) + " |")
     print("| idle memory (private, anonymous) − the minimal program's | " +
@@ -449,11 +453,11 @@ def print_minimal(results, minimal):
     print(f"### {minimal.name}: {minimal.source}")
     print()
     print(size_header("`.bat` files in the downloads folder (it does not look at them)"))
-    for title, key, form in (("window ready (ms)", "ready", "{:,.0f}"),
-                             ("longest answer over the same probe (ms)", "stall", "{:,.0f}")):
-        print(f"| {title} | " +
-              " | ".join(form.format(median(results, s, minimal.name, key)) for s in SIZES) +
-              " |")
+    print("| window ready (ms) | " +
+          " | ".join(f"{median(results, s, minimal.name, 'ready'):,.0f}" for s in SIZES) + " |")
+    print(ready_range_row(results, minimal.name))
+    print("| longest answer over the same probe (ms) | " +
+          " | ".join(f"{median(results, s, minimal.name, 'stall'):,.0f}" for s in SIZES) + " |")
     print("| idle memory (private, anonymous, MiB) | " +
           " | ".join(f"{median(results, s, minimal.name, 'memory') / MIB:.1f}" for s in SIZES) +
           " |")
