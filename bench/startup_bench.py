@@ -57,6 +57,7 @@ PROBE_SECONDS_PER_100K = 1.5
 SAMPLE_MS = 20
 QUIET_CPU_MS_PER_S = 50
 QUIET_LIMIT_SECONDS = 20
+QUIET_STEP_SHARE = 0.2  # of a core: more than the probe's messages, less than a listing
 CLOSE_TIMEOUT_SECONDS = 15
 READY_TIMEOUT_SECONDS = 90
 OTHER_KINDS = ("zip", "pdf", "txt", "exe", "png", "html", "rar", "jpg", "mp4", "torrent")
@@ -480,35 +481,40 @@ def print_over_time(results, programs, step_ms=100):
     print(f"Anonymous memory (MiB, RssAnon) and CPU (ms) of the Wine process per "
           f"{step_ms} ms from its start, at {size:,} files, the last round of each; "
           f"\"ready\" marks the step in which the window first answered; quiet steps "
-          f"(under 5 ms of CPU each: the probe's messages, memory unchanged) are joined:")
+          f"(each under {QUIET_STEP_SHARE:.0%} of a core, the memory unchanged) are joined, with "
+          f"the CPU of the whole stretch:")
     print()
     print("| from (s) | " + " | ".join(f"{p.name}: MiB / CPU ms" for p, _ in runs) + " |")
     print("|---:|" + "---:|" * len(runs))
     end_ms = max(run["samples"][-1][0] for _, run in runs)
-    rows = []  # (from ms, cells, memory per program, quiet)
+    rows = []  # (from ms, cells, memory per program, CPU per program, quiet)
     for at in range(0, int(end_ms) + 1, step_ms):
-        cells, memory, is_quiet = [], [], True
+        cells, memory, cpu, is_quiet = [], [], [], True
         for program, run in runs:
             row = series_row(run["samples"], at, at + step_ms)
             if row is None:
                 cells.append("")
                 memory.append(None)
+                cpu.append(0)
                 continue
             mark = " ready" if at <= run["ready"] < at + step_ms else ""
             cells.append(f"{row[0]:.1f} / {row[1]:.0f}{mark}")
             memory.append(round(row[0], 1))
-            is_quiet = is_quiet and row[1] < 5 and not mark
-        rows.append((at, cells, memory, is_quiet))
+            cpu.append(row[1])
+            is_quiet = is_quiet and row[1] < QUIET_STEP_SHARE * step_ms and not mark
+        rows.append((at, cells, memory, cpu, is_quiet))
     first = 0
     while first < len(rows):
-        at, cells, memory, is_quiet = rows[first]
+        at, cells, memory, _, is_quiet = rows[first]
         last = first
-        while (is_quiet and last + 1 < len(rows) and rows[last + 1][3] and
+        while (is_quiet and last + 1 < len(rows) and rows[last + 1][4] and
                rows[last + 1][2] == memory):
             last += 1
         if last > first:
-            print(f"| {at / 1000:.2f} – {(rows[last][0] + step_ms) / 1000:.2f} (quiet) | " +
-                  " | ".join(cells) + " |")
+            stretch = rows[first:last + 1]
+            print(f"| {at / 1000:.2f} – {(rows[last][0] + step_ms) / 1000:.2f} | " + " | ".join(
+                "" if m is None else f"{m:.1f} / {sum(r[3][i] for r in stretch):.0f} in all"
+                for i, m in enumerate(memory)) + " |")
         else:
             print(f"| {at / 1000:.2f} | " + " | ".join(cells) + " |")
         first = last + 1
