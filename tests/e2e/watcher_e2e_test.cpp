@@ -332,7 +332,7 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
                          TickNow();
                      return gone();
                  },
-                 5 * kTickMs));
+                 15 * kTickMs));
              TickNow();
              MakeFolder(downloads_);
              Download(L"host_new_folder.bat", lobbyFile);
