@@ -218,6 +218,8 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
 TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
     Download(L"host_pre.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
     StartLauncher();
+    // Its first listing, beside the window, is over once a tick has been handled.
+    TickNow();
     // The launcher may be listing the folder at that moment, which refuses the move.
     const auto move = [](const std::wstring& from, const std::wstring& to) {
         ASSERT_TRUE(WaitUntil([&] { return ::MoveFileW(from.c_str(), to.c_str()); }));
