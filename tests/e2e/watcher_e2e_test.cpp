@@ -235,7 +235,15 @@ TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
     TickNow();
 
     Download(L"host_after.bat", LobbyFile("mednafen_p1.exe", "after-the-swap"));
-    ASSERT_TRUE(WaitForP1Start("after-the-swap"));
+    // Ticks are hurried along: a busy machine does not stretch the wait.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (StartsWith(P1Record(), "after-the-swap") > 0)
+                return true;
+            TickNow();
+            return false;
+        },
+        6 * kTickMs));
     DropMarkerAndWaitForIt("sync");
     EXPECT_EQ(StartsWith(P1Record(), "after-the-swap"), 1);
     EXPECT_EQ(StartsWith(P1Record(), "there-since-start"), 0);
