@@ -50,6 +50,8 @@ import sys
 import threading
 import time
 
+from tick_bench import process_cpu_ns, windows_path
+
 SIZES = [int(s) for s in os.environ.get("BENCH_SIZES", "0,50000,200000").split(",")]
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "8"))
 PROBE_SECONDS = float(os.environ.get("BENCH_STARTUP_PROBE_SECONDS", "3"))
@@ -74,23 +76,6 @@ STALL_GOAL_MS = 50
 STALL_GOAL_SIZE = 200000
 MEMORY_GOAL_MIB = 4
 MEMORY_GOAL_SIZE = 200000
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def process_cpu_ns(pid):
-    """CPU time of all threads of the process so far, in nanoseconds."""
-    total = 0
-    task_dir = f"/proc/{pid}/task"
-    for tid in os.listdir(task_dir):
-        try:
-            with open(f"{task_dir}/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that just ended
-    return total
 
 
 def anonymous_kib(pid):
