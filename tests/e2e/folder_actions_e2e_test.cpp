@@ -193,7 +193,10 @@ TEST_F(FolderActionsE2eTest, NewDownloadsFolderIsWatchedFromWhatItHoldsNow) {
 // and the new folder's files start too. The file on its way waits for the player's word on
 // its unrecorded origin, a wait no clock ends while the folder dialog is open.
 TEST_F(FolderActionsE2eTest, AFileOnItsWayWhenTheFolderChangesStartsThere) {
-    const WineReportsWindows10 windows10(L"OrvanePvPLauncher.exe");
+    // Only this test's launcher is told so: others started meanwhile stay on Windows 7.
+    const std::wstring launcherName = LauncherNameOfItsOwn();
+    const WineReportsWindows10 windows10(launcherName);
+    launcher_.UseInstalledName(launcherName);
     const std::wstring newDownloads = root_ / L"New downloads\\";
     MakeFolder(newDownloads);
     StartInSettingsView(Saved(downloads_, p1_, p2_));

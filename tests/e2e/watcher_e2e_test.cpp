@@ -215,9 +215,7 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
 // The folder is renamed away, another stands in its place long enough for a tick to see it,
 // and the first comes back: it is the folder the launcher saw at its start, so nothing that
 // lay there then starts; a file downloaded afterwards starts once.
-// Off for now: in full runs of the test command (never alone) the file downloaded after the
-// swap is not started by this launcher, even with ticks hurried for 12 s; being looked into.
-TEST_F(WatcherE2eTest, DISABLED_AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
+TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
     Download(L"host_pre.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
     StartLauncher();
     // Its first listing, beside the window, is over once a tick has been handled.
@@ -687,7 +685,10 @@ TEST_F(WatcherE2eTest, ALargeFolderAtStartStartsOnlyWhatCameAfterTheStart) {
 // page that made the file itself), the player is asked, and only that file waits: No keeps it
 // and starts nothing, Yes starts it once. A note in UTF-16 that names another site is refused.
 TEST_F(WatcherE2eTest, AnUnrecordedOriginIsAskedAboutAndAForeignUtf16NoteRefused) {
-    const WineReportsWindows10 windows10(L"OrvanePvPLauncher.exe");
+    // Only this test's launcher is told so: others started meanwhile stay on Windows 7.
+    const std::wstring launcherName = LauncherNameOfItsOwn();
+    const WineReportsWindows10 windows10(launcherName);
+    launcher_.UseInstalledName(launcherName);
     StartLauncher();
     const std::string hidden = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=about:internet\r\n";
     const auto answer = [&](const wchar_t* name, const char* executable, const char* marker,

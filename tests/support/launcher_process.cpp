@@ -78,6 +78,10 @@ std::wstring BuiltLauncherExe() {
     return WindowsPathOf(ORVANE_LAUNCHER_EXE);
 }
 
+std::wstring LauncherNameOfItsOwn() {
+    return L"OrvanePvPLauncher-" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
+}
+
 LauncherProcess::~LauncherProcess() {
     Kill();
 }
@@ -91,7 +95,7 @@ bool LauncherProcess::Start(const std::wstring& programFolder, const std::wstrin
     MakeFolder(folder);
     if (!currentFolder.empty())
         MakeFolder(currentFolder);
-    const std::wstring exe = folder + kInstalledName;
+    const std::wstring exe = folder + (installedName_.empty() ? kInstalledName : installedName_);
     const std::wstring programFile = programFile_.empty() ? BuiltLauncherExe() : programFile_;
     if (!::CopyFileW(programFile.c_str(), exe.c_str(), FALSE))
         return false;

@@ -15,6 +15,10 @@ namespace orvane::test {
 // ORVANE_TEST_LAUNCHER names (an earlier build, to compare with).
 std::wstring BuiltLauncherExe();
 
+// A launcher file name that no other test program uses meanwhile: what Wine keeps per program
+// name (the Windows version it reports) reaches only the launcher installed under it.
+std::wstring LauncherNameOfItsOwn();
+
 class LauncherProcess {
   public:
     using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -27,8 +31,11 @@ class LauncherProcess {
     // The program file Start installs instead of the built launcher (an earlier build, to
     // compare with).
     void UseProgramFile(std::wstring programFile) { programFile_ = std::move(programFile); }
+    // The file name Start installs it under instead of OrvanePvPLauncher.exe.
+    void UseInstalledName(std::wstring name) { installedName_ = std::move(name); }
 
-    // Copies the launcher into programFolder (as OrvanePvPLauncher.exe) and starts it there
+    // Copies the launcher into programFolder (as OrvanePvPLauncher.exe, or the name given to
+    // UseInstalledName) and starts it there
     // with currentFolder as its working folder and the variables set or replaced (an empty
     // value removes the variable). False when it could not be started.
     bool Start(const std::wstring& programFolder, const std::wstring& currentFolder,
@@ -53,6 +60,7 @@ class LauncherProcess {
 
   private:
     std::wstring programFile_;
+    std::wstring installedName_;
     std::wstring installedExe_;
     UniqueKernelHandle process_;
     DWORD processId_ = 0;

@@ -8,8 +8,8 @@
 
 namespace orvane::test {
 
-// For its lifetime, Wine tells each program of that file name (such as
-// "OrvanePvPLauncher.exe") that it runs on Windows 10: the value "Version" = "win10" under
+// For its lifetime, Wine tells each program of that file name (a launcher installed under
+// LauncherNameOfItsOwn()) that it runs on Windows 10: the value "Version" = "win10" under
 // HKCU\Software\Wine\AppDefaults\<name>, which Wine reads when such a program starts (a
 // program already running keeps what it was told). Every program of that name in the prefix
 // sees it, whichever test started it. At the end the value is as it was. On Windows it touches
