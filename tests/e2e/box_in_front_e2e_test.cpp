@@ -3,6 +3,7 @@
 // whether the launcher's window is shown, minimised or hidden in the tray. Checked where the
 // window manager keeps it: its stacking order and the states it gives the box's window.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ class BrowserWindow {
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     HWND Handle() const { return window_; }
+    DWORD CreateError() const { return createError_; }
 
     // Activates the window and waits until it is active, maximised and on top of what the
     // window manager stacks.
@@ -76,6 +78,7 @@ class BrowserWindow {
         window_ =
             ::CreateWindowExW(0, windowClass.lpszClassName, L"Lobby - Browser", WS_OVERLAPPEDWINDOW,
                               0, 0, 800, 600, nullptr, nullptr, windowClass.hInstance, nullptr);
+        createError_ = window_ ? 0 : ::GetLastError();
         if (window_) {
             ::ShowWindow(window_, SW_SHOWMAXIMIZED);
             ::SetForegroundWindow(window_);
@@ -90,8 +93,40 @@ class BrowserWindow {
 
     HANDLE ready_ = nullptr;
     HWND window_ = nullptr;
+    DWORD createError_ = 0;
     std::thread thread_;
 };
+
+// Which window is in front, for a failure's message: its class, title and process.
+std::string ForegroundDescription() {
+    HWND foreground = ::GetForegroundWindow();
+    if (!foreground)
+        return "none";
+    wchar_t className[64] = {};
+    wchar_t title[64] = {};
+    ::GetClassNameW(foreground, className, 64);
+    ::GetWindowTextW(foreground, title, 64);
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(foreground, &processId);
+    return testing::PrintToString(std::wstring(className)) + " " +
+           testing::PrintToString(std::wstring(title)) + " process " + std::to_string(processId);
+}
+
+// The desktop's state, for a failure's message: whether its window answers, and which desktop
+// processes run.
+std::string DesktopDescription() {
+    std::string text = "desktop window " + std::to_string(::IsWindow(::GetDesktopWindow()));
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, L"explorer.exe") == 0)
+            text += ", explorer " + std::to_string(entry.th32ProcessID);
+    }
+    ::CloseHandle(snapshot);
+    return text;
+}
 
 bool HasState(XWindow window, const std::string& state) {
     const std::vector<std::string> states = WindowStates(window);
@@ -134,7 +169,8 @@ TEST(BoxInFront, AboveAMaximisedActiveWindowOfAnotherProgramInEachWindowState) {
         ASSERT_TRUE(c.enter(window));
         // Opened now, as the player opens the lobby, so that it is the active window.
         BrowserWindow browser;
-        ASSERT_NE(browser.Handle(), nullptr);
+        ASSERT_NE(browser.Handle(), nullptr)
+            << "error " << browser.CreateError() << "; " << DesktopDescription();
         ASSERT_TRUE(browser.ComeForward())
             << "the browser's window is not in front: foreground "
             << (::GetForegroundWindow() == browser.Handle()) << " zoomed "
@@ -158,7 +194,9 @@ TEST(BoxInFront, AboveAMaximisedActiveWindowOfAnotherProgramInEachWindowState) {
             << "the box is not on top of the window manager's stacking";
         EXPECT_TRUE(WaitUntil([&] { return HasState(*boxWindow, "_NET_WM_STATE_ABOVE"); }, 5000))
             << "the window manager does not keep the box above other windows";
-        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == box->window; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == box->window; }, 5000))
+            << "in front: " << ForegroundDescription() << ", the launcher is process "
+            << shell.Launcher().ProcessId() << "; " << DesktopDescription();
 
         PressOk(box->window);
         // The box leaves the launcher's window as it was.

@@ -243,7 +243,10 @@ TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
             TickNow();
             return false;
         },
-        6 * kTickMs));
+        6 * kTickMs))
+        << "the download is there: " << FileExists(PathOf(L"host_after.bat"))
+        << "; a box is open: " << MessageBox(0).has_value() << "; the journal:\n"
+        << ReadBytes(program_ + L"launcher.log");
     DropMarkerAndWaitForIt("sync");
     EXPECT_EQ(StartsWith(P1Record(), "after-the-swap"), 1);
     EXPECT_EQ(StartsWith(P1Record(), "there-since-start"), 0);

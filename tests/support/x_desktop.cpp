@@ -28,8 +28,9 @@ std::string LinuxCommandOutput(const std::string& command) {
                           &startup, &started)) {
         return {};
     }
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+    // No handles to close: for a Linux program Wine fills them with whatever its stack held,
+    // and closing those closed handles of this process (its desktop's, seen: no window could
+    // be made after it).
     std::wstring windowsName = L"Z:" + FromUtf8(name);
     for (wchar_t& c : windowsName) {
         if (c == L'/')
