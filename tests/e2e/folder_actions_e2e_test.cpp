@@ -90,13 +90,12 @@ class FolderActionsE2eTest : public ::testing::Test {
     }
 
     // Presses the button and types the folder into its dialog; returns the confirmation.
-    // Wine's dialog sometimes ignores every selection for a while after the session starts
-    // (reproduced with this program run alone, serially: 24 selections in 10 s unheeded);
-    // the driver then cancels, which changes nothing and shows nothing, and the button is
-    // pressed again, as a user would.
+    // Wine's first folder dialog of a launcher takes no selection at all; the driver then
+    // cancels, which changes nothing and shows nothing, and the button is pressed again, as a
+    // user would.
     std::optional<MessageBoxInfo> ChooseNewFolder(const FolderButton& button,
                                                   const std::wstring& folder) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < kFolderDialogTries; ++attempt) {
             HWND dialog = OpenDialog(button);
             if (!dialog)
                 break;
@@ -147,15 +146,18 @@ TEST_F(FolderActionsE2eTest, CancelOrTheSameFolderChangesNothing) {
         ASSERT_NE(dialog, nullptr);
         PressCancel(dialog);
         WaitClosed(dialog);
-        EXPECT_FALSE(MessageBox(1000).has_value());
+        // A box would come as the dialog closes, and would stay: the next dialog could not
+        // open behind it, and the last one is waited for below.
+        EXPECT_FALSE(MessageBox(0).has_value());
 
         // The dialog opens at the folder now set; taking it as it is changes nothing.
         dialog = OpenDialog(button);
         ASSERT_NE(dialog, nullptr);
         PressOk(dialog);
         WaitClosed(dialog);
-        EXPECT_FALSE(MessageBox(1000).has_value());
+        EXPECT_FALSE(MessageBox(0).has_value());
     }
+    EXPECT_FALSE(MessageBox(1000).has_value());
     EXPECT_EQ(ReadBytes(SettingsFile()), file);
 }
 
@@ -211,7 +213,7 @@ TEST_F(FolderActionsE2eTest, AFileOnItsWayWhenTheFolderChangesStartsThere) {
 
     // The question stays open meanwhile: the confirmation is told apart by its title.
     HWND confirmation = nullptr;
-    for (int attempt = 0; attempt < 3 && !confirmation; ++attempt) {
+    for (int attempt = 0; attempt < kFolderDialogTries && !confirmation; ++attempt) {
         HWND dialog = OpenDialog(kDownloadsButton);
         ASSERT_NE(dialog, nullptr);
         if (AnswerFolderDialog(dialog, newDownloads))

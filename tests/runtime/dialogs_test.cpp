@@ -291,7 +291,7 @@ TEST(ChooseFolder, ReturnsNothingWhenCancelled) {
 // and says so, and the question is asked again.
 FolderAnswer ChooseTyped(std::wstring_view prompt, std::wstring_view initial,
                          const std::wstring& path) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < test::kFolderDialogTries; ++attempt) {
         bool taken = false;
         FolderAnswer answered = ChooseAnswered(
             prompt, initial, [&](HWND dialog) { taken = test::AnswerFolderDialog(dialog, path); });

@@ -300,12 +300,12 @@ std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeout
 //   its initialisation, so our selection is posted, followed by a posted EM_SETLIMITTEXT
 //   marker on the edit box, and repeated more than 200 ms later; once a marker shows,
 //   the selection before it has been handled.
-// - Under load Wine sometimes ignores a selection altogether (the edit box keeps the old
-//   name), or a late preselection undoes it. So the rounds go on until the edit box names
-//   our folder and still names it 600 ms later, two dozen rounds at most (on the first
-//   dialog of a fresh Wine session all of them have been seen to pass unheeded). Then the
-//   path is typed and OK is posted; a selection that never held cancels the dialog
-//   instead and gives false, so that the caller can ask again.
+// - Wine's first folder dialog in a process takes no selection at all (the edit box keeps
+//   the old name: 24 rounds in 10 s, every time), the next one takes the first; under load
+//   a late preselection may also undo ours. So the rounds go on until the edit box names
+//   our folder and still names it 600 ms later, six rounds at most (more never helped).
+//   Then the path is typed and OK is posted; a selection that never held cancels the
+//   dialog instead and gives false, so that the caller opens it again.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     if (!::IsWindow(dialog) || !WaitForMessageLoop(dialog))
         return false;
@@ -318,7 +318,7 @@ bool AnswerFolderDialog(HWND dialog, std::wstring_view path) {
     const std::wstring before = WindowText(edit);
     const std::wstring shown = DisplayName(path);
     bool held = edit == nullptr;  // without an edit box there is nothing to check
-    for (WPARAM round = 1; round <= 24 && !held; ++round) {
+    for (WPARAM round = 1; round <= 6 && !held; ++round) {
         if (round > 1)
             ::Sleep(400);
         ::PostMessageW(dialog, kSetSelectionW, TRUE, reinterpret_cast<LPARAM>(text->Address()));

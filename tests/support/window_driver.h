@@ -44,8 +44,10 @@ struct FolderDialogInfo {
 // The folder-browse dialog of the process.
 std::optional<FolderDialogInfo> WaitForFolderDialog(DWORD processId, int timeoutMs = 10000);
 // Selects the path in the dialog, types it into its edit box and presses OK. False, with
-// the dialog cancelled, when the dialog would not take the selection.
+// the dialog cancelled, when the dialog would not take the selection within 3 s: then the
+// dialog is opened again, up to kFolderDialogTries times in all.
 bool AnswerFolderDialog(HWND dialog, std::wstring_view path);
+inline constexpr int kFolderDialogTries = 4;
 
 HWND ControlOf(HWND window, int id);
 // The same for an identifier of the program's own, an enumeration with the number.
