@@ -4,7 +4,7 @@
 #
 #   scripts/screenshots.sh [build folder]     (default: build/mingw)
 #
-# The ShellScreenshots test of shell_e2e_test runs the built launcher in a demo folder with
+# The ShellScreenshots test of e2e_test runs the built launcher in a demo folder with
 # its own config.ini, inside a Wine virtual desktop so that Wine draws the window frame
 # itself. For each view it writes the window's place to <view>.rect and waits for
 # <view>.taken; this script takes the picture from the X screen in between. Needs
@@ -14,7 +14,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/mingw}" && pwd)
 
-cmake --build "$build" --target shell_e2e_test
+cmake --build "$build" --target e2e_test
 
 # Wine draws the caption buttons with Marlett; a prefix without it shows letters there.
 # Only Marlett: Wine's own Tahoma would replace the system font and lacks the arrow of
@@ -31,7 +31,7 @@ export ORVANE_SCREENSHOT_DIR="$shots"
 cd "$build/tests/e2e"
 xvfb-run -a -s "-screen 0 800x600x24" sh -c '
     build=$1 shots=$2
-    "$build/wine-run" explorer /desktop=screenshots,800x600 ./shell_e2e_test.exe \
+    "$build/wine-run" explorer /desktop=screenshots,800x600 ./e2e_test.exe \
         --gtest_filter="ShellScreenshots.*" &
     for view in info settings; do
         tries=0

@@ -263,7 +263,7 @@ TEST(ProgramFileName, IsTheFullPathOfTheRunningProgram) {
     EXPECT_EQ(name.substr(name.size() - 4), L".exe");
     EXPECT_EQ(name.rfind(L"\\\\?\\", 0), std::wstring::npos);
     EXPECT_TRUE(PathSize(name).IsNonEmptyFile());
-    EXPECT_EQ(name.substr(name.rfind(L'\\') + 1), L"process_services_test.exe");
+    EXPECT_EQ(name.substr(name.rfind(L'\\') + 1), L"runtime_test.exe");
 }
 
 }  // namespace
