@@ -218,8 +218,11 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
 TEST_F(WatcherE2eTest, AFolderBackAfterAnotherStoodInItsPlaceStartsNothingOld) {
     Download(L"host_pre.bat", LobbyFile("mednafen_p1.exe", "there-since-start"));
     StartLauncher();
-    // Its first listing, beside the window, is over once a tick has been handled.
-    TickNow();
+    // The first listing runs beside the window once the launcher's loop is about to start: a
+    // start shows that the loop runs, and it takes far longer than listing a folder of two
+    // files. A folder swapped before that listing is over would come back with nothing to
+    // tell its old files from new ones, and all it holds would rightly stay unstarted.
+    DropMarkerAndWaitForIt("running");
     // The launcher may be listing the folder at that moment, which refuses the move.
     const auto move = [](const std::wstring& from, const std::wstring& to) {
         ASSERT_TRUE(WaitUntil([&] { return ::MoveFileW(from.c_str(), to.c_str()); }));
