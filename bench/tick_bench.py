@@ -36,6 +36,7 @@ Usage: tick_bench.py <build folder>   (run by scripts/bench.sh)
 import math
 import os
 import random
+import re
 import shutil
 import signal
 import statistics
@@ -175,10 +176,20 @@ def measure_bare(tools, folder, size, with_probe):
     return result
 
 
-def wait_for(condition, what):
+def wait_for(condition, what, journal=None):
     deadline = time.monotonic() + LAUNCH_TIMEOUT_SECONDS
     while not condition():
         if time.monotonic() > deadline:
+            # What was running and what the launcher wrote, to tell a file never seen from a
+            # start that never ran.
+            processes = subprocess.run(["ps", "-eo", "pid,stat,etimes,args"], capture_output=True,
+                                       text=True).stdout.splitlines()
+            print("\n".join(line for line in processes
+                            if re.search(r"(?i)cmd|conhost|mednafen|launcher", line)),
+                  file=sys.stderr)
+            if journal and os.path.exists(journal):
+                with open(journal, encoding="utf-8", errors="replace") as f:
+                    print("journal, last lines:\n" + "".join(f.readlines()[-5:]), file=sys.stderr)
             sys.exit(f"timed out waiting for {what}")
         time.sleep(0.01)
 
@@ -201,6 +212,7 @@ class Arrivals:
         shutil.rmtree(self.staging, ignore_errors=True)
         os.makedirs(self.staging)
         self.folder = folder
+        self.journal = os.path.join(program_folder, "launcher.log")
         self.count = 0
         self.random = random.Random(int(os.environ.get("BENCH_SEED", "17")))
 
@@ -233,11 +245,12 @@ class Arrivals:
                       os.path.join(self.folder, names[copy]))
         started_ns = 0
         for copy in copies:
-            wait_for(lambda: len(self.starts(copy)) > before[copy], f"the start of {names[copy]}")
+            wait_for(lambda: len(self.starts(copy)) > before[copy], f"the start of {names[copy]}",
+                     self.journal)
             started_ns = max(started_ns,
                              (self.starts(copy)[before[copy]] - FILETIME_UNIX_EPOCH) * 100)
             wait_for(lambda: not os.path.exists(os.path.join(self.folder, names[copy])),
-                     f"the removal of {names[copy]}")
+                     f"the removal of {names[copy]}", self.journal)
         for note in notes if NOTES else []:
             os.remove(note)  # on NTFS it goes with the download
         return (started_ns - arrived_ns) / 1e6

@@ -3,7 +3,9 @@
 # that the program file is byte for byte the one in the preset's build folder: anyone who
 # builds the same commit must be able to reproduce a published checksum. Prints both hashes;
 # fails when they differ.
-#   scripts/check-reproducible.sh [preset]     (default: mingw; the test command gives ci)
+#   scripts/check-reproducible.sh [preset [built]]   (default: mingw; the test command gives ci)
+# With "built", the preset's build folder is taken as it stands, neither configured nor built
+# again: the test command runs this beside its tests, which that folder serves meanwhile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -11,8 +13,10 @@ preset=${1:-mingw}
 build=$root/build/$preset
 first=$build/app/OrvanePvPLauncher.exe
 
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target launcher >/dev/null
+if [ "${2:-}" != built ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target launcher >/dev/null
+fi
 
 # The same settings as the first build, nothing else: only the program, no tests.
 host=$(sed -n 's/^ORVANE_LOBBY_HOST:STRING=//p' "$build/CMakeCache.txt")
