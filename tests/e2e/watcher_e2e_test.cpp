@@ -207,7 +207,10 @@ TEST_F(WatcherE2eTest, AFolderThatComesBackStartsOnlyWhatArrivedMeanwhile) {
     DropMarkerAndWaitForIt("after");
     EXPECT_EQ(StartsWith(P1Record(), "put-in-meanwhile"), 1);
     EXPECT_EQ(StartsWith(P1Record(), "there-since-start"), 0);
-    EXPECT_FALSE(MessageBox(0).has_value());
+    const auto stray = MessageBox(0);
+    EXPECT_FALSE(stray.has_value())
+        << ToUtf8(stray ? stray->title + L": " + stray->text : L"") << "; the journal:\n"
+        << ReadBytes(program_ + L"launcher.log");
     EXPECT_TRUE(FileExists(PathOf(L"host_kept.bat")));
     EXPECT_TRUE(FileExists(PathOf(L"host_broken.bat")));
 }
