@@ -344,11 +344,15 @@ TEST_F(WatcherE2eTest, EveryWayAFileArrivesStartsItOnce) {
                  return ::GetFileAttributesW(downloads_.c_str()) == INVALID_FILE_ATTRIBUTES;
              };
              // The launcher lets go of the deleted folder at a tick; ticks are hurried along
-             // so that a busy machine does not stretch the wait.
+             // so that a busy machine does not stretch the wait. The file of the case before
+             // may still have been on its way out (its download is deleted once its copy has
+             // started), which keeps the folder from going: what is left is deleted again.
              ASSERT_TRUE(WaitUntil(
                  [&] {
-                     if (!gone())
+                     if (!gone()) {
                          TickNow();
+                         RemoveTree(downloads_);
+                     }
                      return gone();
                  },
                  15 * kTickMs));
