@@ -29,11 +29,11 @@ class RunningCopiesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::InstallStandIn(emulator_);
-        test::WriteBytes(emulator_ + L".hold", "");
+        test::HoldStandIn(emulator_);
     }
     void TearDown() override { EndMatch(); }
 
-    void EndMatch() { ::DeleteFileW((emulator_ + L".hold").c_str()); }
+    void EndMatch() { test::ReleaseStandIn(emulator_); }
     StartedBatch Start(const wchar_t* name, const char* text) {
         test::WriteBytes(folder_ / name, text);
         return start_(folder_ / name, folder_.Path());

@@ -114,10 +114,10 @@ class MessagesE2eTest : public ::testing::Test {
     std::wstring Emulator(const std::wstring& folder) const {
         return folder + (folder == p1_ ? L"mednafen_p1.exe" : L"mednafen_p2.exe");
     }
-    void Hold(const std::wstring& folder) { WriteBytes(Emulator(folder) + L".hold", ""); }
+    void Hold(const std::wstring& folder) { HoldStandIn(Emulator(folder)); }
     void EndMatches() {
         for (const std::wstring* folder : {&p1_, &p2_})
-            ::DeleteFileW((Emulator(*folder) + L".hold").c_str());
+            ReleaseStandIn(Emulator(*folder));
     }
 
     // Writes a good lobby file for the folder's emulator and waits for that emulator to start

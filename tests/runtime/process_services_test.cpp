@@ -121,13 +121,13 @@ TEST(StartBatchFile, TheInterpreterRunsWithoutAutoRunNorDelayedExpansion) {
     TempFolder folder;
     const std::wstring emulator = folder / L"emu.exe";
     test::InstallStandIn(emulator);
-    test::WriteBytes(emulator + L".hold", "");
+    test::HoldStandIn(emulator);
     test::WriteBytes(folder / L"host.bat", "@echo off\r\nemu.exe -connect clean\r\n");
     const StartedBatch batch = StartBatchFile(folder.Path(), L"host.bat");
     ASSERT_TRUE(batch.started);
     ASSERT_TRUE(test::WaitUntil([&] { return !test::StandInRecord(emulator).empty(); }));
     const std::wstring line = CommandLineOf(batch.process.get());
-    ::DeleteFileW((emulator + L".hold").c_str());
+    test::ReleaseStandIn(emulator);
     EXPECT_NE(line.find(L" /d /v:off /s /c \"\".\\host.bat\"\""), std::wstring::npos)
         << ToUtf8(line);
 }
@@ -138,7 +138,7 @@ TEST(StartBatchFile, HandsBackTheInterpreterAndTheJobOfWhatItStarts) {
     TempFolder folder;
     const std::wstring emulator = folder / L"emu.exe";
     test::InstallStandIn(emulator);
-    test::WriteBytes(emulator + L".hold", "");
+    test::HoldStandIn(emulator);
     test::WriteBytes(folder / L"waits.bat", "@echo off\r\nemu.exe -connect waits\r\n");
     test::WriteBytes(folder / L"leaves.bat", "@echo off\r\nstart \"\" emu.exe -connect leaves\r\n");
 
@@ -159,7 +159,7 @@ TEST(StartBatchFile, HandsBackTheInterpreterAndTheJobOfWhatItStarts) {
         EXPECT_TRUE(JobHasProcesses(leaves.job.get()));
     }
 
-    ::DeleteFileW((emulator + L".hold").c_str());
+    test::ReleaseStandIn(emulator);
     EXPECT_EQ(::WaitForSingleObject(waits.process.get(), 10000), WAIT_OBJECT_0);
     if (leaves.job) {
         EXPECT_TRUE(test::WaitUntil([&] { return !JobHasProcesses(leaves.job.get()); }));

@@ -175,4 +175,12 @@ std::string StandInRecord(const std::wstring& installedPath) {
     return ReadBytes(installedPath + L".record.txt");
 }
 
+void HoldStandIn(const std::wstring& installedPath) {
+    WriteBytes(installedPath + L".hold", "");
+}
+
+void ReleaseStandIn(const std::wstring& installedPath) {
+    ::DeleteFileW((installedPath + L".hold").c_str());
+}
+
 }  // namespace orvane::test

@@ -57,6 +57,10 @@ std::wstring WindowsPathOf(std::string_view buildPath);
 std::wstring StandInExe();
 void InstallStandIn(const std::wstring& targetPath);
 std::string StandInRecord(const std::wstring& installedPath);  // "" when never started
+// An installed stand-in started from now on runs on, as an emulator through a match, until
+// released; a release ends the ones running too.
+void HoldStandIn(const std::wstring& installedPath);
+void ReleaseStandIn(const std::wstring& installedPath);
 
 // Waits until the predicate holds or the timeout passes; returns the last result.
 template <typename Predicate>
